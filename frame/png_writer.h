@@ -1,0 +1,15 @@
+// The picture as an 8-bit paletted PNG: exactly 320 x 200 indexes and the DAC.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace frame {
+
+// Writes pixels (64000 indexes) and dac (768 six-bit bytes) to path, with a
+// pHYs chunk for the 5:6 shape of a mode 13h pixel. With exclusive, an
+// existing file is never overwritten. Returns an empty string or the error.
+std::string WritePalettedPng(const std::string& path, const uint8_t* pixels, const uint8_t* dac,
+                             bool exclusive = false);
+
+}  // namespace frame

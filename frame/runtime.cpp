@@ -1,0 +1,109 @@
+#include "frame/runtime.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "frame/arith.h"
+#include "frame/record_file.h"
+
+namespace frame {
+namespace {
+
+Machine* g_machine = nullptr;
+
+[[noreturn]] void BreakStop() { throw ProcessEnd{dos_error::kBreak}; }
+
+// A 16-bit FNV-1a of the source file's name: a stable "segment" per file.
+uint16_t SegmentOf(const char* path) {
+  std::string_view name(path);
+  if (const auto slash = name.find_last_of('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  uint32_t h = 2166136261u;
+  for (const char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  return static_cast<uint16_t>(h ^ (h >> 16));
+}
+
+}  // namespace
+
+MachineBinding::MachineBinding(Machine& machine) : previous_(g_machine) { g_machine = &machine; }
+MachineBinding::~MachineBinding() { g_machine = previous_; }
+Machine& CurrentMachine() { return *g_machine; }
+
+std::string RunErrorReport(uint8_t code, std::source_location where) {
+  char text[48];
+  std::snprintf(text, sizeof text, "Runtime error %03u at %04X:%04X.", code, SegmentOf(where.file_name()),
+                static_cast<unsigned>(where.line() & 0xFFFF));
+  return text;
+}
+
+void RunError(uint8_t code, std::source_location where) {
+  std::FILE* out = g_machine ? g_machine->ErrorStream() : stderr;
+  std::fprintf(out, "%s\n", RunErrorReport(code, where).c_str());
+  std::fflush(out);
+  throw ProcessEnd{code};
+}
+
+void DivisionFault(std::source_location where) { RunError(dos_error::kDivisionByZero, where); }
+
+bool KeyAvailable() { return g_machine->KeyAvailable(); }
+
+uint8_t ReadKeyCode() {
+  const auto code = g_machine->ReadKeyCode();
+  if (!code) BreakStop();
+  return *code;
+}
+
+void DelayMs(uint16_t ms) { g_machine->DelayMs(ms); }
+
+void RestoreTextMode() {
+  Registers regs;
+  regs.ax = g_machine->startupMode;  // AH = 00h: set mode
+  g_machine->VideoService(regs);
+}
+
+void SetTextAttr(uint8_t attribute) { g_machine->textAttr = attribute; }
+
+void WriteText(std::string_view text) {
+  for (const char c : text) WriteText(c);
+}
+
+void WriteText(char character) {
+  g_machine->GetVga().Text().Put(static_cast<uint8_t>(character), g_machine->textAttr);
+}
+
+void WriteLine() { g_machine->GetVga().Text().NewLine(); }
+
+void RandomizeFromClock() {
+  if (const auto seed = g_machine->ClockSeed()) {
+    g_machine->Rng().Seed(*seed);
+    return;
+  }
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  g_machine->Rng().Seed(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count()));
+}
+
+uint16_t RandomBelow(uint16_t n) { return g_machine->Rng().Below(n); }
+
+uint8_t ToUpperCase(uint8_t character) {
+  return (character >= 'a' && character <= 'z') ? static_cast<uint8_t>(character - 'a' + 'A') : character;
+}
+
+void OpenRecordFile(const char* name, uint16_t recordSize, std::source_location where) {
+  if (const uint8_t error = g_machine->File().Open(name, recordSize)) RunError(error, where);
+}
+
+void ReadRecords(void* buffer, uint16_t count, std::source_location where) {
+  if (const uint8_t error = g_machine->File().Read(buffer, count)) RunError(error, where);
+}
+
+void CloseRecordFile(std::source_location where) {
+  if (const uint8_t error = g_machine->File().Close()) RunError(error, where);
+}
+
+void PortOut(uint16_t port, uint8_t value) { g_machine->Out(port, value); }
+uint8_t PortIn(uint16_t port) { return g_machine->In(port); }
+void VideoInt(Registers& regs) { g_machine->VideoService(regs); }
+uint8_t PeekVideo(uint16_t offset) { return g_machine->GetVga().Peek(offset); }
+void PokeVideo(uint16_t offset, uint8_t value) { g_machine->GetVga().Poke(offset, value); }
+
+}  // namespace frame

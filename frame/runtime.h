@@ -1,0 +1,72 @@
+// The runtime services the programs call, as free functions on the machine
+// the program runs on (bound for the length of a run by MachineBinding).
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+#include "frame/machine.h"
+#include "frame/vga.h"
+
+namespace frame {
+
+// Makes machine the one the services act on, for this object's lifetime.
+class MachineBinding {
+ public:
+  explicit MachineBinding(Machine& machine);
+  ~MachineBinding();
+  MachineBinding(const MachineBinding&) = delete;
+  MachineBinding& operator=(const MachineBinding&) = delete;
+
+ private:
+  Machine* previous_;
+};
+Machine& CurrentMachine();
+
+// The end of the process, thrown to the one place that ends a run (RunProgram),
+// so a test or the recorder can catch what would end a real process.
+struct ProcessEnd {
+  int code;
+};
+
+// The runtime's stop: writes "Runtime error NNN at SSSS:OOOO." and ends the
+// process with code. The location stands for the place of the failing call.
+[[noreturn]] void RunError(uint8_t code, std::source_location where = std::source_location::current());
+// The report RunError writes, without its line end.
+std::string RunErrorReport(uint8_t code, std::source_location where);
+
+// Keyboard.
+bool KeyAvailable();
+uint8_t ReadKeyCode();
+
+// Time.
+void DelayMs(uint16_t ms);
+
+// Console.
+void RestoreTextMode();
+void SetTextAttr(uint8_t attribute);
+void WriteText(std::string_view text);
+void WriteText(char character);
+void WriteLine();
+
+// Random numbers.
+void RandomizeFromClock();
+uint16_t RandomBelow(uint16_t n);
+
+uint8_t ToUpperCase(uint8_t character);
+
+// Record files; every failure is a runtime stop with the DOS error number.
+void OpenRecordFile(const char* name, uint16_t recordSize,
+                    std::source_location where = std::source_location::current());
+void ReadRecords(void* buffer, uint16_t count, std::source_location where = std::source_location::current());
+void CloseRecordFile(std::source_location where = std::source_location::current());
+
+// Hardware: ports, the video service, the framebuffer window at A000h.
+void PortOut(uint16_t port, uint8_t value);
+uint8_t PortIn(uint16_t port);
+void VideoInt(Registers& regs);
+uint8_t PeekVideo(uint16_t offset);
+void PokeVideo(uint16_t offset, uint8_t value);
+
+}  // namespace frame

@@ -1,0 +1,26 @@
+#include <cstdio>
+
+#include "frame/sdl/sdl_host.h"
+#include "frame/terminal.h"
+#include "frame/window.h"
+
+namespace frame {
+
+int RunInWindow(const Program& program) {
+  if (const std::string problem = SdlHost::CheckDisplay(); !problem.empty()) {
+    std::fprintf(stderr, "%s: %s\n", std::string(program.name).c_str(), problem.c_str());
+    return 1;
+  }
+  RunResult result;
+  TextScreen text;
+  {
+    SdlHost host{std::string(program.name)};
+    Machine machine(host);
+    result = RunProgram(program, machine);
+    text = machine.GetVga().Text();
+  }  // the window is gone before the terminal is written
+  if (result.normalEnd) ShowTextScreen(text, stdout);
+  return result.exitCode;
+}
+
+}  // namespace frame

@@ -1,0 +1,71 @@
+#include "frame/terminal.h"
+
+#include <unistd.h>
+
+namespace frame {
+namespace {
+
+// The PC's colour numbers in the order of the terminal's: blue and red trade places.
+constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool IsBlank(const TextCell& cell) { return cell.character == ' ' && (cell.attribute & 0x70) == 0; }
+
+}  // namespace
+
+std::string Cp437ToUtf8(uint8_t character) {
+  switch (character) {
+    case 0xDC:
+      return "\u2584";
+    case 0xDB:
+      return "\u2588";
+    case 0xDF:
+      return "\u2580";
+    default:
+      if (character >= 0x20 && character < 0x7F) return std::string(1, static_cast<char>(character));
+      return character == 0 ? " " : "?";
+  }
+}
+
+std::string RenderTextScreen(const TextScreen& screen, bool ansi) {
+  int lastRow = screen.CursorColumn() > 0 ? screen.CursorRow() : screen.CursorRow() - 1;
+  for (int row = TextScreen::kRows - 1; row > lastRow; --row) {
+    for (int column = 0; column < TextScreen::kColumns; ++column) {
+      if (!IsBlank(screen.At(row, column))) {
+        lastRow = row;
+        break;
+      }
+    }
+  }
+  std::string out;
+  if (ansi) out += "\x1b[H\x1b[2J";
+  int shownAttribute = -1;
+  for (int row = 0; row <= lastRow; ++row) {
+    int end = TextScreen::kColumns;
+    while (end > 0 && IsBlank(screen.At(row, end - 1))) --end;
+    for (int column = 0; column < end; ++column) {
+      const TextCell& cell = screen.At(row, column);
+      if (ansi && cell.attribute != shownAttribute) {
+        const int fg = cell.attribute & 0x0F;
+        const int bg = (cell.attribute >> 4) & 0x07;
+        out += "\x1b[0;" + std::to_string((fg >= 8 ? 90 : 30) + kAnsiOrder[fg & 7]) + ";" +
+               std::to_string(40 + kAnsiOrder[bg]) + "m";
+        shownAttribute = cell.attribute;
+      }
+      out += Cp437ToUtf8(cell.character);
+    }
+    if (ansi && shownAttribute != -1) {
+      out += "\x1b[0m";
+      shownAttribute = -1;
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+void ShowTextScreen(const TextScreen& screen, std::FILE* out) {
+  const std::string text = RenderTextScreen(screen, ::isatty(::fileno(out)) != 0);
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fflush(out);
+}
+
+}  // namespace frame

@@ -1,0 +1,23 @@
+// The text screen drawn in the terminal once a program has ended normally.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "frame/text_screen.h"
+
+namespace frame {
+
+// The screen's rows down to the last one written or the cursor's, code page
+// 437's block characters as UTF-8. With ansi, the terminal is cleared first and
+// each cell drawn in its attribute's colours; without, plain characters with
+// trailing blanks dropped.
+std::string RenderTextScreen(const TextScreen& screen, bool ansi);
+// Renders to out, in colour when out is a terminal.
+void ShowTextScreen(const TextScreen& screen, std::FILE* out);
+
+// The code page 437 character as UTF-8 (ASCII and the three block characters;
+// anything else as '?').
+std::string Cp437ToUtf8(uint8_t character);
+
+}  // namespace frame

@@ -1,0 +1,74 @@
+#include "programs/stars/star_circle.h"
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "frame/runtime.h"
+
+namespace stars::circle {
+
+using frame::RandomBelow;
+using frame::Wrap16;
+
+void BuildPath(State& s) {
+  const double step = 2 * std::numbers::pi / PathLength;
+  for (int k = 1; k <= PathLength; ++k) {
+    s.pathX[k] = static_cast<int16_t>(159 + std::trunc(80 * std::sin(k * step)));
+    s.pathY[k] = static_cast<int16_t>(99 + std::trunc(50 * std::cos(k * step)));
+  }
+}
+
+void SpawnStar(Star& star) {
+  star.x = Wrap16((RandomBelow(320) - 159) * 63);
+  star.y = Wrap16((RandomBelow(200) - 99) * 63);
+}
+
+void ProjectStar(const State& s, Star& star) { ProjectStarFrom(star, s.pathX[s.pathIndexX], s.pathY[s.pathIndexY]); }
+
+void SetUp(State& s) {
+  BuildStarPalette(s.palette);
+  mode13::SetMode13();
+  mode13::LoadPalette(s.palette, 0, 255);
+  BuildPath(s);
+  s.pathIndexX = 1;
+  s.pathIndexY = 1;
+  for (int i = 1; i <= StarCount; ++i) {
+    Star& star = s.stars[i];
+    do {
+      SpawnStar(star);
+      star.z = static_cast<int16_t>(1 + RandomBelow(63));
+      ProjectStar(s, star);
+    } while (!StarOnScreen(star));
+  }
+}
+
+void MoveStars(State& s) {
+  const auto project = [&s](Star& star) { ProjectStar(s, star); };
+  for (int i = 1; i <= StarCount; ++i) StepStar(s.stars[i], project, SpawnStar);
+}
+
+bool EndFrame(State& s) {
+  s.pathIndexX = s.pathIndexX >= PathLength ? 1 : static_cast<int16_t>(s.pathIndexX + 1);
+  s.pathIndexY = s.pathIndexY >= PathLength ? 1 : static_cast<int16_t>(s.pathIndexY + 1);
+  frame::DelayMs(100);
+  // An extended key's first code is 0 and does not quit; its scan code does, a frame later.
+  return !(frame::KeyAvailable() && frame::ReadKeyCode() != 0);
+}
+
+void Body() {
+  const auto s = std::make_unique<State>();
+  frame::RandomizeFromClock();
+  SetUp(*s);
+  do {
+    MoveStars(*s);
+  } while (EndFrame(*s));
+}
+
+}  // namespace stars::circle
+
+namespace stars {
+const frame::Program kStarCircle{"star_circle", circle::Body, false,
+                                 "1300 stars streaming from a centre that travels around an ellipse",
+                                 "any key quits"};
+}

@@ -1,0 +1,105 @@
+#include "programs/stars/star_wander.h"
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "frame/runtime.h"
+
+namespace stars::wander {
+
+using frame::RandomBelow;
+using frame::Wrap16;
+
+void BuildPath(State& s) {
+  const double step = 2 * std::numbers::pi / PathLength;
+  for (int k = 1; k <= PathLength; ++k) {
+    s.pathX[k] = static_cast<int16_t>(159 + std::trunc(40 * std::sin(k * step)));
+    s.pathY[k] = static_cast<int16_t>(99 + std::trunc(25 * std::cos(k * step)));
+  }
+}
+
+void SpawnStar(State& s, int i) {
+  const int px = s.pathX[s.pathIndexX];
+  const int py = s.pathY[s.pathIndexY];
+  int sx;
+  int sy;
+  if (i % 2 == 0) {  // the left or right side of the outline
+    sx = 119 + 80 * RandomBelow(2);
+    sy = 74 + RandomBelow(50);
+  } else {  // the top or bottom side
+    sx = 119 + RandomBelow(80);
+    sy = 74 + 50 * RandomBelow(2);
+  }
+  Star& star = s.stars[i];
+  star.x = Wrap16((sx - px) * 63);
+  star.y = Wrap16((sy - py) * 63);
+}
+
+void ProjectStar(Star& star) { ProjectStarFrom(star, 159, 99); }
+
+void SetUp(State& s) {
+  BuildStarPalette(s.palette);
+  mode13::SetMode13();
+  mode13::LoadPalette(s.palette, 0, 255);
+  for (int k = 1; k <= PathLength; ++k) {
+    s.pathX[k] = 159;
+    s.pathY[k] = 99;
+  }
+  s.pathIndexX = 1;
+  s.pathIndexY = 1;
+  for (int i = 1; i <= StarCount; ++i) {
+    Star& star = s.stars[i];
+    do {
+      SpawnStar(s, i);
+      star.z = static_cast<int16_t>(1 + RandomBelow(63));
+      ProjectStar(star);
+    } while (!StarOnScreen(star));
+  }
+  s.quitRequested = false;
+}
+
+void MoveStars(State& s) {
+  for (int i = 1; i <= StarCount; ++i) {
+    StepStar(s.stars[i], ProjectStar, [&s, i](Star&) { SpawnStar(s, i); });
+  }
+}
+
+void EndFrame(State& s) {
+  frame::DelayMs(100);
+  if (frame::KeyAvailable()) {
+    switch (frame::ReadKeyCode()) {
+      case 32:
+        BuildPath(s);
+        break;
+      case 27:
+        s.quitRequested = true;
+        break;
+      case 0:
+        frame::ReadKeyCode();  // the extended key's scan code, discarded
+        break;
+      default:
+        break;
+    }
+  }
+  s.pathIndexX = s.pathIndexX >= PathLength ? 1 : static_cast<int16_t>(s.pathIndexX + 1);
+  s.pathIndexY = s.pathIndexY >= PathLength ? 1 : static_cast<int16_t>(s.pathIndexY + 1);
+}
+
+void Body() {
+  const auto s = std::make_unique<State>();
+  frame::RandomizeFromClock();
+  SetUp(*s);
+  do {
+    MoveStars(*s);
+    EndFrame(*s);
+  } while (!s->quitRequested);
+}
+
+}  // namespace stars::wander
+
+namespace stars {
+const frame::Program kStarWander{"star_wander", wander::Body, false,
+                                 "1000 stars streaming from a rectangular outline that can wander on an ellipse",
+                                 "Space starts the wandering; Escape quits"};
+}

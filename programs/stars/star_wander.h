@@ -1,0 +1,42 @@
+// star_wander: 1000 stars streaming from a rectangular outline that Space sets
+// wandering around an ellipse; Escape quits.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "frame/lifecycle.h"
+#include "mode13/mode13.h"
+#include "programs/stars/star_field.h"
+
+namespace stars::wander {
+
+inline constexpr int StarCount = 1000;
+inline constexpr int PathLength = 500;
+
+struct State {
+  mode13::PaletteBuffer palette;
+  std::array<Star, StarCount + 1> stars;          // 1..StarCount
+  std::array<int16_t, PathLength + 1> pathX;      // 1..PathLength
+  std::array<int16_t, PathLength + 1> pathY;
+  int16_t pathIndexX;
+  int16_t pathIndexY;
+  bool quitRequested;
+};
+
+void BuildPath(State& s);
+void SpawnStar(State& s, int i);
+void ProjectStar(Star& star);
+// Start-up from the random seed on: palette, mode, flat path, stars placed.
+void SetUp(State& s);
+// The stars' part of one frame: erase, move, renew, draw.
+void MoveStars(State& s);
+// Everything after the stars: delay, one key, path step.
+void EndFrame(State& s);
+void Body();
+
+}  // namespace stars::wander
+
+namespace stars {
+extern const frame::Program kStarWander;
+}

@@ -1,0 +1,42 @@
+// A headless machine bound for the length of a test.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "frame/headless.h"
+#include "frame/machine.h"
+#include "frame/runtime.h"
+
+namespace testing_support {
+
+class TestMachine {
+ public:
+  TestMachine();
+  ~TestMachine();
+
+  frame::HeadlessHost host;
+  frame::Machine machine{host};
+  frame::MachineBinding binding{machine};
+
+  // What the runtime wrote as its error report so far.
+  std::string ErrorOutput();
+  const uint8_t* Memory() const { return static_cast<const frame::Vga&>(machine.GetVga()).Memory(); }
+  const uint8_t* Dac() const { return static_cast<const frame::Vga&>(machine.GetVga()).Dac(); }
+
+ private:
+  std::FILE* errors_;
+};
+
+// Runs body, expecting the process to end with code; returns what it reported.
+template <typename Body>
+int ExitCodeOf(Body body) {
+  try {
+    body();
+  } catch (const frame::ProcessEnd& end) {
+    return end.code;
+  }
+  return -1;
+}
+
+}  // namespace testing_support
