@@ -21,6 +21,7 @@ class Machine final : public InputSink {
 
   Host& GetHost() { return host_; }
   Vga& GetVga() { return vga_; }
+  const Vga& GetVga() const { return vga_; }
   KeyQueue& Keys() { return keys_; }
   Random& Rng() { return random_; }
   RecordFile& File() { return file_; }
