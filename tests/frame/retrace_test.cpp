@@ -1,0 +1,65 @@
+// The retrace signal as a polling loop sees it, and when the machine presents.
+#include <gtest/gtest.h>
+
+#include "frame/retrace.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+namespace retrace = frame::retrace;
+
+TEST(Retrace, EdgesFollowTheVgaFrameRateWithoutDrift) {
+  EXPECT_EQ(retrace::FrameStart(0), 0u);
+  EXPECT_EQ(retrace::FrameStart(70086), 1'000'000'000'000ULL);  // exactly 1000 s
+  EXPECT_EQ(retrace::FrameAt(retrace::FrameStart(12345)), 12345u);
+  EXPECT_EQ(retrace::FrameAt(retrace::FrameStart(12345) - 1), 12344u);
+  const uint64_t pulse = retrace::PulseEnd(100) - retrace::FrameStart(100);
+  EXPECT_NEAR(static_cast<double>(pulse), 1e9 / 70.086 * 2 / 449, 1.0);
+  EXPECT_TRUE(retrace::InRetrace(retrace::FrameStart(100)));
+  EXPECT_TRUE(retrace::InRetrace(retrace::PulseEnd(100) - 1));
+  EXPECT_FALSE(retrace::InRetrace(retrace::PulseEnd(100)));
+  EXPECT_EQ(retrace::NextEdge(retrace::FrameStart(100)), retrace::PulseEnd(100));
+  EXPECT_EQ(retrace::NextEdge(retrace::PulseEnd(100)), retrace::FrameStart(101));
+}
+
+TEST(Retrace, APollingLoopSeesSeventyRisingEdgesASecond) {
+  testing_support::TestMachine t;
+  int rising = 0;
+  uint8_t last = frame::PortIn(0x3DA) & 0x08;
+  uint64_t firstRise = 0;
+  uint64_t lastRise = 0;
+  for (;;) {
+    const uint8_t bit = frame::PortIn(0x3DA) & 0x08;
+    if (t.host.Now() >= 1'000'000'000ULL) break;
+    if (bit && !last) {
+      if (rising == 0) firstRise = t.host.Now();
+      lastRise = t.host.Now();
+      ++rising;
+    }
+    last = bit;
+  }
+  EXPECT_EQ(rising, 70);
+  EXPECT_NEAR(static_cast<double>(lastRise - firstRise) / 69, 1e9 / 70.086, 1.0);
+}
+
+TEST(Retrace, PresentsOnlyChangesAndAtMostOncePerRetrace) {
+  testing_support::TestMachine t;
+  frame::Registers regs;
+  regs.ax = 0x13;
+  frame::VideoInt(regs);
+  frame::DelayMs(100);
+  const uint64_t afterModeSet = t.host.Presents();
+  EXPECT_EQ(afterModeSet, 1u);
+  frame::DelayMs(100);
+  EXPECT_EQ(t.host.Presents(), afterModeSet) << "nothing changed, nothing to present";
+  const uint64_t start = t.host.Now();
+  for (int i = 0; i < 1000; ++i) {
+    frame::PokeVideo(static_cast<uint16_t>(i), 1);
+    frame::DelayMs(1);
+  }
+  const double frames = static_cast<double>(t.host.Now() - start) / (1e9 / 70.086);
+  EXPECT_LE(static_cast<double>(t.host.Presents() - afterModeSet), frames + 1);
+  EXPECT_GE(static_cast<double>(t.host.Presents() - afterModeSet), frames - 1);
+}
+
+}  // namespace
