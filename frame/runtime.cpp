@@ -29,21 +29,21 @@ MachineBinding::MachineBinding(Machine& machine) : previous_(g_machine) { g_mach
 MachineBinding::~MachineBinding() { g_machine = previous_; }
 Machine& CurrentMachine() { return *g_machine; }
 
-std::string RunErrorReport(uint8_t code, std::source_location where) {
+std::string RunErrorReport(uint8_t code, CodeLocation where) {
   char text[48];
-  std::snprintf(text, sizeof text, "Runtime error %03u at %04X:%04X.", code, SegmentOf(where.file_name()),
-                static_cast<unsigned>(where.line() & 0xFFFF));
+  std::snprintf(text, sizeof text, "Runtime error %03u at %04X:%04X.", code, SegmentOf(where.file),
+                static_cast<unsigned>(where.line & 0xFFFF));
   return text;
 }
 
-void RunError(uint8_t code, std::source_location where) {
+void RunError(uint8_t code, CodeLocation where) {
   std::FILE* out = g_machine ? g_machine->ErrorStream() : stderr;
   std::fprintf(out, "%s\n", RunErrorReport(code, where).c_str());
   std::fflush(out);
   throw ProcessEnd{code};
 }
 
-void DivisionFault(std::source_location where) { RunError(dos_error::kDivisionByZero, where); }
+void DivisionFault(CodeLocation where) { RunError(dos_error::kDivisionByZero, where); }
 
 bool KeyAvailable() { return g_machine->KeyAvailable(); }
 
@@ -88,15 +88,15 @@ uint8_t ToUpperCase(uint8_t character) {
   return (character >= 'a' && character <= 'z') ? static_cast<uint8_t>(character - 'a' + 'A') : character;
 }
 
-void OpenRecordFile(const char* name, uint16_t recordSize, std::source_location where) {
+void OpenRecordFile(const char* name, uint16_t recordSize, CodeLocation where) {
   if (const uint8_t error = g_machine->File().Open(name, recordSize)) RunError(error, where);
 }
 
-void ReadRecords(void* buffer, uint16_t count, std::source_location where) {
+void ReadRecords(void* buffer, uint16_t count, CodeLocation where) {
   if (const uint8_t error = g_machine->File().Read(buffer, count)) RunError(error, where);
 }
 
-void CloseRecordFile(std::source_location where) {
+void CloseRecordFile(CodeLocation where) {
   if (const uint8_t error = g_machine->File().Close()) RunError(error, where);
 }
 

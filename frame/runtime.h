@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
+#include "frame/arith.h"
 #include "frame/machine.h"
 #include "frame/vga.h"
 
@@ -32,9 +32,9 @@ struct ProcessEnd {
 
 // The runtime's stop: writes "Runtime error NNN at SSSS:OOOO." and ends the
 // process with code. The location stands for the place of the failing call.
-[[noreturn]] void RunError(uint8_t code, std::source_location where = std::source_location::current());
+[[noreturn]] void RunError(uint8_t code, CodeLocation where = {});
 // The report RunError writes, without its line end.
-std::string RunErrorReport(uint8_t code, std::source_location where);
+std::string RunErrorReport(uint8_t code, CodeLocation where);
 
 // Keyboard.
 bool KeyAvailable();
@@ -58,9 +58,9 @@ uint8_t ToUpperCase(uint8_t character);
 
 // Record files; every failure is a runtime stop with the DOS error number.
 void OpenRecordFile(const char* name, uint16_t recordSize,
-                    std::source_location where = std::source_location::current());
-void ReadRecords(void* buffer, uint16_t count, std::source_location where = std::source_location::current());
-void CloseRecordFile(std::source_location where = std::source_location::current());
+                    CodeLocation where = {});
+void ReadRecords(void* buffer, uint16_t count, CodeLocation where = {});
+void CloseRecordFile(CodeLocation where = {});
 
 // Hardware: ports, the video service, the framebuffer window at A000h.
 void PortOut(uint16_t port, uint8_t value);
