@@ -15,9 +15,10 @@ namespace {
 
 // Walks from (x1, y1) to (x2, y2) and calls plot once per pixel offset, the
 // end pixel first. Differences and the error term are kept exact in 32 bits,
-// which for on-screen endpoints is the same as 16-bit arithmetic; offsets wrap
-// at 16 bits, so even off-screen endpoints stay inside the 64 KB window, and
-// the step bound ends the walk where a wrapped offset would never meet end.
+// which for on-screen endpoints is the same as 16-bit arithmetic and for any
+// others cannot overflow. Offsets wrap at 16 bits, so no store leaves the 64 KB
+// window, and the walk stops after max(dy, |dx|) steps even where a wrapped
+// offset meets end early or (were the terms ever wrong) not at all.
 template <typename Plot>
 void WalkLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, Plot plot) {
   if (y1 > y2) {
