@@ -117,7 +117,7 @@ void Body() {
 }  // namespace cube::keys
 
 namespace cube {
-const frame::Program kCubeKeys{"cube_keys", keys::Body, true,
-                               "a wireframe cube turned by the user; where the views cross, the colours mix",
-                               "arrows, Page Up, Page Down, End change three turning speeds; Space stops; Escape quits"};
+const frame::Program kCubeKeys{
+    "cube_keys", keys::Body, true, "a wireframe cube turned by the user; where the views cross, the colours mix",
+    "arrows, Page Up, Page Down, End change three turning speeds; Space stops; Escape quits"};
 }

@@ -1,3 +1,5 @@
+#include "programs/cube/cube_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include "frame/retrace.h"
 #include "frame/vga.h"
 #include "mode13/mode13.h"
-#include "programs/cube/cube_keys.h"
 #include "tests/support/test_machine.h"
 #include "tools/recorder/recorder.h"
 #include "trig/trig.h"
@@ -72,8 +73,8 @@ TEST(CubeKeysAngle, AdvancesByTheSpeedAndRestartsAtTheEnds) {
       {0, 359, {359, 0, 359, 0}},
       {0, 360, {0, 0}},
       {17, 500, {0, 0, 0}},
-      {359, 32408, {0, 0}},     // 32767: still positive
-      {359, 32409, {359}},      // the sum wraps below zero
+      {359, 32408, {0, 0}},  // 32767: still positive
+      {359, 32409, {359}},   // the sum wraps below zero
       {5, -360, {359, 359}},
       {0, -32768, {359, 359}},
       {200, 0, {200, 200}},
@@ -94,10 +95,18 @@ TEST_F(CubeKeysTest, KeysChangeOneSpeedByOne) {
     int dx, dy, dz;
   };
   const Case cases[] = {
-      {"Up", 0, 72, -1, 0, 0},       {"Down", 0, 80, +1, 0, 0},   {"Left", 0, 75, 0, -1, 0},
-      {"Right", 0, 77, 0, +1, 0},    {"End", 0, 79, 0, 0, -1},    {"Page Up", 0, 73, 0, 0, -1},
-      {"Page Down", 0, 81, 0, 0, +1}, {"Home", 0, 71, 0, 0, 0},    {"Insert", 0, 82, 0, 0, 0},
-      {"extended 27", 0, 27, 0, 0, 0}, {"'a'", 'a', 30, 0, 0, 0}, {"Enter", 13, 28, 0, 0, 0},
+      {"Up", 0, 72, -1, 0, 0},
+      {"Down", 0, 80, +1, 0, 0},
+      {"Left", 0, 75, 0, -1, 0},
+      {"Right", 0, 77, 0, +1, 0},
+      {"End", 0, 79, 0, 0, -1},
+      {"Page Up", 0, 73, 0, 0, -1},
+      {"Page Down", 0, 81, 0, 0, +1},
+      {"Home", 0, 71, 0, 0, 0},
+      {"Insert", 0, 82, 0, 0, 0},
+      {"extended 27", 0, 27, 0, 0, 0},
+      {"'a'", 'a', 30, 0, 0, 0},
+      {"Enter", 13, 28, 0, 0, 0},
       {"'P' (80 as a character)", 'P', 25, 0, 0, 0},
   };
   for (const Case& c : cases) {

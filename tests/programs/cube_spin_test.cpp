@@ -1,3 +1,5 @@
+#include "programs/cube/cube_spin.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include "frame/lifecycle.h"
 #include "frame/vga.h"
 #include "mode13/mode13.h"
-#include "programs/cube/cube_spin.h"
 #include "tests/support/test_machine.h"
 #include "tools/recorder/recorder.h"
 #include "trig/trig.h"

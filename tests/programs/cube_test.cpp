@@ -37,7 +37,9 @@ class CubeTest : public ::testing::Test {
 
   uint8_t* Memory() { return tm.machine.GetVga().Memory(); }
   void Clear() { std::fill_n(Memory(), 65536, 0); }
-  bool Blank() { return std::all_of(tm.Memory(), tm.Memory() + 65536, [](uint8_t b) { return b == 0; }); }
+  bool Blank() {
+    return std::all_of(tm.Memory(), tm.Memory() + 65536, [](uint8_t b) { return b == 0; });
+  }
 
   // The pixel offsets of one view of one edge, drawn alone.
   std::vector<int> LinePixels(const Edge3D& e) {
@@ -83,12 +85,12 @@ TEST_F(CubeTest, TurnAtRestShrinksEveryCornerAndKeepsThePreviousEdges) {
       const Edge3D& t = c.CurrentEdges[i];
       const Edge3D& p = c.PreviousEdges[i];
       EXPECT_EQ((std::array<int, 6>{t.x1, t.y1, t.z1, t.x2, t.y2, t.z2}),
-                (std::array<int, 6>{m.x1 / 50 * 48, m.y1 / 50 * 48, m.z1 == 0 ? 2 : 98, m.x2 / 50 * 48,
-                                    m.y2 / 50 * 48, m.z2 == 0 ? 2 : 98}))
+                (std::array<int, 6>{m.x1 / 50 * 48, m.y1 / 50 * 48, m.z1 == 0 ? 2 : 98, m.x2 / 50 * 48, m.y2 / 50 * 48,
+                                    m.z2 == 0 ? 2 : 98}))
           << "edge " << i;
-      EXPECT_EQ((std::array<int, 6>{p.x1, p.y1, p.z1, p.x2, p.y2, p.z2}),
-                (std::array<int, 6>{before[i].x1, before[i].y1, before[i].z1, before[i].x2, before[i].y2,
-                                    before[i].z2}))
+      EXPECT_EQ(
+          (std::array<int, 6>{p.x1, p.y1, p.z1, p.x2, p.y2, p.z2}),
+          (std::array<int, 6>{before[i].x1, before[i].y1, before[i].z1, before[i].x2, before[i].y2, before[i].z2}))
           << "edge " << i;
     }
   }
@@ -179,8 +181,9 @@ TEST_F(CubeTest, AdditivePictureAtRestPutsRedRightOfBlue) {
   for (int o = 0; o < 64000; ++o) {
     const uint8_t v = tm.Memory()[o];
     for (Extent* e : {v % 2 == 1 ? &red : nullptr, v >= 2 ? &blue : nullptr}) {
-      if (e) *e = {std::min(e->columnMin, o % 320), std::max(e->columnMax, o % 320), std::min(e->rowMin, o / 320),
-                   std::max(e->rowMax, o / 320)};
+      if (e)
+        *e = {std::min(e->columnMin, o % 320), std::max(e->columnMax, o % 320), std::min(e->rowMin, o / 320),
+              std::max(e->rowMax, o / 320)};
     }
   }
   EXPECT_EQ(red, (Extent{112, 206, 82, 176}));
