@@ -213,16 +213,25 @@ TEST(CubeKeysRecorded, OneFramePerRetraceStillUntilAKey) {
   EXPECT_EQ(bottom, 176);
 }
 
-TEST(CubeKeysRecorded, EscapeEndsAfterItsFrameWithTheBanner) {
-  recorder::Options options;
-  options.program = &CubeKeys();
-  options.frames = 20;
-  options.keys = {{3, false, 0, 81}, {5, false, 27, 1}};
-  const recorder::Recording rec = recorder::Run(options, [](const uint8_t*, const uint8_t*, uint64_t) {});
-  EXPECT_TRUE(rec.ended);
-  EXPECT_EQ(rec.frames, 5);
-  EXPECT_EQ(rec.result.exitCode, 0);
-  EXPECT_TRUE(rec.result.normalEnd);
+TEST(CubeKeysRecorded, EscapeEndsAfterItsFrameWithTheBannerCtrlBreakWithout) {
+  struct Case {
+    std::string name;
+    recorder::ScriptedKey quit;
+    int exitCode;
+    bool normalEnd;
+  };
+  const Case cases[] = {{"Escape", {5, false, 27, 1}, 0, true}, {"Ctrl-Break", {5, true, 0, 0}, 255, false}};
+  for (const Case& c : cases) {
+    recorder::Options options;
+    options.program = &CubeKeys();
+    options.frames = 20;
+    options.keys = {{3, false, 0, 81}, c.quit};
+    const recorder::Recording rec = recorder::Run(options, [](const uint8_t*, const uint8_t*, uint64_t) {});
+    EXPECT_TRUE(rec.ended) << c.name;
+    EXPECT_EQ(rec.frames, 5) << c.name;
+    EXPECT_EQ(rec.result.exitCode, c.exitCode) << c.name;
+    EXPECT_EQ(rec.result.normalEnd, c.normalEnd) << c.name;
+  }
 }
 
 }  // namespace

@@ -89,19 +89,21 @@ TEST(CubeSpinRecorded, RepeatsEvery360FramesAtTenFramesASecond) {
   EXPECT_EQ(bottom, 146);
 }
 
-// One character per frame, whatever it is: only a 27 ends the run.
+// One character per frame, whatever it is: only a 27 ends the run normally.
 TEST(CubeSpinRecorded, EveryCharacterTakesAFrameAndOnly27Quits) {
   struct Case {
     std::string name;
     std::vector<recorder::ScriptedKey> keys;
     int endsAfter;  // 0: still running at the last frame
+    int exitCode;
   };
   const Case cases[] = {
-      {"Escape", {{5, false, 27, 1}}, 5},
-      {"behind two other keys", {{5, false, 'a', 30}, {5, false, 'b', 48}, {5, false, 27, 1}}, 7},
-      {"an extended key with scan code 27", {{5, false, 0, 27}}, 6},
-      {"Up: 0, then 72", {{5, false, 0, 72}}, 0},
-      {"Space", {{5, false, ' ', 57}}, 0},
+      {"Escape", {{5, false, 27, 1}}, 5, 0},
+      {"behind two other keys", {{5, false, 'a', 30}, {5, false, 'b', 48}, {5, false, 27, 1}}, 7, 0},
+      {"an extended key with scan code 27", {{5, false, 0, 27}}, 6, 0},
+      {"Up: 0, then 72", {{5, false, 0, 72}}, 0, 0},
+      {"Space", {{5, false, ' ', 57}}, 0, 0},
+      {"Ctrl-Break: the runtime's stop at the key read", {{5, true, 0, 0}}, 5, 255},
   };
   for (const Case& c : cases) {
     recorder::Options options;
@@ -112,8 +114,8 @@ TEST(CubeSpinRecorded, EveryCharacterTakesAFrameAndOnly27Quits) {
     EXPECT_EQ(rec.ended, c.endsAfter != 0) << c.name;
     EXPECT_EQ(rec.frames, c.endsAfter != 0 ? c.endsAfter : 12) << c.name;
     if (rec.ended) {
-      EXPECT_EQ(rec.result.exitCode, 0) << c.name;
-      EXPECT_TRUE(rec.result.normalEnd) << c.name;
+      EXPECT_EQ(rec.result.exitCode, c.exitCode) << c.name;
+      EXPECT_EQ(rec.result.normalEnd, c.exitCode == 0) << c.name;
     }
   }
 }
