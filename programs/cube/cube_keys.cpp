@@ -1,0 +1,123 @@
+#include "programs/cube/cube_keys.h"
+
+#include <memory>
+
+#include "frame/arith.h"
+#include "frame/runtime.h"
+
+namespace cube::keys {
+
+using frame::Wrap16;
+
+namespace key {
+inline constexpr uint8_t kEscape = 27;
+inline constexpr uint8_t kSpace = 32;
+inline constexpr uint8_t kExtended = 0;
+// Scan codes of the extended keys that change a speed.
+inline constexpr uint8_t kUp = 72;
+inline constexpr uint8_t kDown = 80;
+inline constexpr uint8_t kLeft = 75;
+inline constexpr uint8_t kRight = 77;
+inline constexpr uint8_t kEnd = 79;
+inline constexpr uint8_t kPageUp = 73;
+inline constexpr uint8_t kPageDown = 81;
+}  // namespace key
+
+void SetUp(State& s) {
+  mode13::SetMode13();
+  s.cube.SceneX = 0;
+  s.cube.SceneY = 30;  // the cube sits lower on the screen
+  s.cube.AngleX = s.cube.AngleY = s.cube.AngleZ = 0;
+  WriteAdditiveScheme(s.palette);
+  mode13::LoadPalette(s.palette, 1, 7);
+  BuildCube(s.cube);
+  s.SpeedX = s.SpeedY = s.SpeedZ = 0;
+  s.cube.CurrentEdges = s.cube.ModelEdges;
+  s.QuitRequested = false;
+}
+
+void AdvanceAngle(int16_t& angle, int16_t speed) {
+  angle = Wrap16(angle + speed);
+  if (angle > 359) angle = 0;
+  if (angle < 0) angle = 359;
+}
+
+void WaitRetraceEnd() {
+  constexpr uint8_t kRetraceBit = 0x08;
+  while (!(frame::PortIn(frame::port::kInputStatus1) & kRetraceBit)) {
+  }
+  while (frame::PortIn(frame::port::kInputStatus1) & kRetraceBit) {
+  }
+}
+
+namespace {
+void Step(int16_t& speed, int delta) { speed = Wrap16(speed + delta); }
+}  // namespace
+
+void HandleKey(State& s) {
+  if (!frame::KeyAvailable()) return;
+  switch (frame::ReadKeyCode()) {
+    case key::kEscape:
+      s.QuitRequested = true;
+      break;
+    case key::kSpace:
+      s.SpeedX = s.SpeedY = s.SpeedZ = 0;
+      break;
+    case key::kExtended:
+      switch (frame::ReadKeyCode()) {
+        case key::kUp:
+          Step(s.SpeedX, -1);
+          break;
+        case key::kDown:
+          Step(s.SpeedX, +1);
+          break;
+        case key::kLeft:
+          Step(s.SpeedY, -1);
+          break;
+        case key::kRight:
+          Step(s.SpeedY, +1);
+          break;
+        case key::kEnd:
+        case key::kPageUp:
+          Step(s.SpeedZ, -1);
+          break;
+        case key::kPageDown:
+          Step(s.SpeedZ, +1);
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void RunFrame(State& s) {
+  AdvanceAngle(s.cube.AngleZ, s.SpeedZ);
+  AdvanceAngle(s.cube.AngleY, s.SpeedY);
+  AdvanceAngle(s.cube.AngleX, s.SpeedX);
+  TurnCube(s.cube);
+  // The old picture stays up while the next is computed; drawing starts as
+  // the display period after a retrace begins.
+  WaitRetraceEnd();
+  EraseCube(s.cube);
+  DrawCubeAdditive(s.cube);
+  HandleKey(s);
+}
+
+void Body() {
+  const auto s = std::make_unique<State>();
+  SetUp(*s);
+  do {
+    RunFrame(*s);
+  } while (!s->QuitRequested);
+}
+
+}  // namespace cube::keys
+
+namespace cube {
+const frame::Program kCubeKeys{
+    "cube_keys", keys::Body, true, "a wireframe cube turned by the user; where the views cross, the colours mix",
+    "arrows, Page Up, Page Down, End change three turning speeds; Space stops; Escape quits"};
+}

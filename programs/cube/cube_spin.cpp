@@ -1,0 +1,47 @@
+#include "programs/cube/cube_spin.h"
+
+#include <memory>
+
+#include "frame/runtime.h"
+
+namespace cube::spin {
+
+void SetUp(State& s) {
+  mode13::SetMode13();
+  s.cube.SceneX = 0;
+  s.cube.SceneY = 0;
+  s.cube.AngleX = s.cube.AngleY = s.cube.AngleZ = 0;
+  WriteOverwriteScheme(s.palette);
+  mode13::LoadPalette(s.palette, 1, 2);
+  BuildCube(s.cube);
+  s.cube.CurrentEdges = s.cube.ModelEdges;
+}
+
+void AdvanceAngle(int16_t& angle) { angle = angle >= 359 ? 0 : static_cast<int16_t>(angle + 1); }
+
+bool RunFrame(State& s) {
+  AdvanceAngle(s.cube.AngleZ);
+  AdvanceAngle(s.cube.AngleY);
+  AdvanceAngle(s.cube.AngleX);
+  TurnCube(s.cube);
+  frame::DelayMs(100);
+  EraseCube(s.cube);
+  DrawCubeOverwrite(s.cube);
+  // One character per frame: an extended key's 0 and its scan code take a frame each.
+  constexpr uint8_t kEscape = 27;
+  return !(frame::KeyAvailable() && frame::ReadKeyCode() == kEscape);
+}
+
+void Body() {
+  const auto s = std::make_unique<State>();
+  SetUp(*s);
+  while (RunFrame(*s)) {
+  }
+}
+
+}  // namespace cube::spin
+
+namespace cube {
+const frame::Program kCubeSpin{"cube_spin", spin::Body, true, "the same cube turning by itself about all three axes",
+                               "Escape quits"};
+}
