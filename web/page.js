@@ -24,7 +24,7 @@
   let running = null;  // the promise of the program running, if any
   let breakRequested = false;
   const keyQueue = [];
-  const timing = { runtimeReadyMs: null, firstFrameMs: null };
+  const timing = { runtimeReadyMs: null, firstFrameMs: null, presents: 0 };
   window.anaglyphTiming = timing;
 
   function setState(state, message) {
@@ -93,6 +93,7 @@
       image.data.set(rgba);
       context.putImageData(image, 0, 0);
       if (timing.firstFrameMs === null) timing.firstFrameMs = performance.now();
+      ++timing.presents;
       showText(false);
     },
     nextKey() {

@@ -43,6 +43,12 @@ const server = http.createServer((request, response) => {
     response.end(request.method === 'HEAD' ? undefined : data);
   });
 });
+for (const signal of ['SIGINT', 'SIGTERM']) {
+  process.on(signal, () => {
+    server.close();
+    process.exit(0);
+  });
+}
 server.listen(port, '127.0.0.1', () => {
   console.log(`http://127.0.0.1:${server.address().port}/`);
 });
