@@ -49,9 +49,20 @@
     display.style.height = height + 'px';
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
-    // 80 columns of a monospace font fill the width; 25 rows the height.
-    textScreen.style.fontSize = Math.floor(width / 80 / 0.6) + 'px';
-    textScreen.style.lineHeight = height / 25 + 'px';
+    layoutText();
+  }
+
+  // The text screen's 80 x 25 cells stretched over the same 4:3 box, as the
+  // VGA stretches its 640 x 400 text picture.
+  function layoutText() {
+    if (textScreen.hidden) return;
+    textScreen.style.transform = 'none';
+    const naturalWidth = textScreen.scrollWidth;
+    const naturalHeight = textScreen.scrollHeight;
+    if (!naturalWidth || !naturalHeight) return;
+    const sx = display.clientWidth / naturalWidth;
+    const sy = display.clientHeight / naturalHeight;
+    textScreen.style.transform = `scale(${sx}, ${sy})`;
   }
   window.addEventListener('resize', fit);
   fit();
@@ -59,6 +70,7 @@
   function showText(visible) {
     textScreen.hidden = !visible;
     canvas.hidden = visible;
+    layoutText();
   }
 
   // Attribute byte to the classes of its foreground and background colour
@@ -81,6 +93,7 @@
       }
       if (row < 24) textScreen.appendChild(document.createTextNode('\n'));
     }
+    layoutText();
   }
 
   // What the C++ side calls (frame/web).

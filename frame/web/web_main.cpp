@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frame/lifecycle.h"
-#include "frame/terminal.h"
+#include "frame/web/page_text.h"
 #include "frame/web/web_host.h"
 #include "tools/recorder/key_list.h"
 #include "tools/recorder/recorder.h"
@@ -42,31 +42,8 @@ std::string JsonString(std::string_view text) {
 
 // The screen as the page shows it.
 void HandOver(const frame::TextScreen& screen, int exitCode, bool normalEnd) {
-  std::string text;
-  std::vector<uint8_t> attributes;
-  for (int row = 0; row < frame::TextScreen::kRows; ++row) {
-    for (int column = 0; column < frame::TextScreen::kColumns; ++column) {
-      const frame::TextCell& cell = screen.At(row, column);
-      text += frame::Cp437ToUtf8(cell.character);
-      attributes.push_back(cell.attribute);
-    }
-    text += '\n';
-  }
-  anaglyph_js_finished(text.c_str(), attributes.data(), exitCode, normalEnd);
-}
-
-// After a runtime stop the display stays as it was; the page shows the
-// report the runtime wrote on a text screen of its own.
-frame::TextScreen ReportScreen(const std::string& report) {
-  frame::TextScreen screen;
-  for (const char c : report) {
-    if (c == '\n') {
-      screen.NewLine();
-    } else {
-      screen.Put(static_cast<uint8_t>(c), 0x07);
-    }
-  }
-  return screen;
+  const frame::PageText page = frame::ToPageText(screen);
+  anaglyph_js_finished(page.text.c_str(), page.attributes.data(), exitCode, normalEnd);
 }
 
 std::string g_lastError;
@@ -109,7 +86,7 @@ EMSCRIPTEN_KEEPALIVE int anaglyph_run(const char* name) {
   if (errors) std::fclose(errors);
   const std::string reportText = report ? std::string(report, reportSize) : std::string();
   std::free(report);
-  HandOver(result.normalEnd ? machine.GetVga().Text() : ReportScreen(reportText), result.exitCode,
+  HandOver(result.normalEnd ? machine.GetVga().Text() : frame::ReportScreen(reportText), result.exitCode,
            result.normalEnd);
   return result.exitCode;
 }

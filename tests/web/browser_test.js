@@ -209,6 +209,20 @@ async function main() {
       });
     }
 
+    // Without a point file in the page, skull_view's runtime stop shows its report.
+    if (programs.includes('skull_view') && !fs.existsSync(path.join(ROOT, 'data', 'skull.dot'))) {
+      await run('skull_view without skull.dot: the runtime error report and exit code 2', async (page) => {
+        await page.goto(url);
+        await waitState(page, 'ready');
+        await page.selectOption('#program', 'skull_view');
+        await page.click('#start');
+        await waitState(page, 'ended');
+        check((await page.textContent('#exit')).trim() === '2', 'exit code not 2');
+        check(/^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\./.test(await page.textContent('#text')), 'no report');
+        check(await page.isVisible('#text'), 'the report is not shown');
+      });
+    }
+
     if (programs.includes('star_wander')) {
       await run('star_wander streams, Space is taken, Escape brings the banner and exit code 0', async (page) => {
         await page.goto(url);
