@@ -2,7 +2,7 @@
 // text screen after a program ends, and the deterministic mode the tests use:
 //   index.html?program=P&frames=N&keys=LIST&seed=S&dump=1
 // runs P on virtual time as the recorder does and writes the last frame
-// (64000 picture bytes, 768 DAC bytes, base64) into #frame and the exit
+// (64000 picture bytes, 768 DAC bytes, base64; empty when there was none) into #frame and the exit
 // status into #exit. index.html?program=P alone starts P at once.
 'use strict';
 
@@ -209,7 +209,8 @@
     if (params.get('dump') === '1') {
       const frame = Module.ccall('anaglyph_last_frame', 'number', [], []);
       const out = el('frame');
-      out.textContent = toBase64(Module.HEAPU8.subarray(frame, frame + 64000 + 768));
+      // Empty when the program ended before its first frame, as the recorder's raw file is.
+      out.textContent = frame ? toBase64(Module.HEAPU8.subarray(frame, frame + 64000 + 768)) : '';
       out.hidden = false;
     }
     el('exit').textContent = String(status);

@@ -48,6 +48,7 @@ void HandOver(const frame::TextScreen& screen, int exitCode, bool normalEnd) {
 
 std::string g_lastError;
 std::vector<uint8_t> g_lastFrame(frame::kPictureBytes + frame::kDacBytes);
+bool g_haveFrame = false;
 
 }  // namespace
 
@@ -118,6 +119,7 @@ EMSCRIPTEN_KEEPALIVE int anaglyph_record(const char* name, const char* frames, c
     return -1;
   }
   frame::TextScreen text;
+  g_haveFrame = false;
   const recorder::Recording recording = recorder::Run(
       options,
       [](const uint8_t* pixels, const uint8_t* dac, uint64_t) {
@@ -125,13 +127,15 @@ EMSCRIPTEN_KEEPALIVE int anaglyph_record(const char* name, const char* frames, c
         std::copy(dac, dac + frame::kDacBytes, g_lastFrame.begin() + frame::kPictureBytes);
       },
       &text);
-  if (recording.frames > 0) frame::ShowPicture(g_lastFrame.data(), g_lastFrame.data() + frame::kPictureBytes);
+  g_haveFrame = recording.frames > 0;
+  if (g_haveFrame) frame::ShowPicture(g_lastFrame.data(), g_lastFrame.data() + frame::kPictureBytes);
   const int status = recording.ended ? recording.result.exitCode : 0;
   if (recording.ended && recording.result.normalEnd) HandOver(text, 0, true);
   return status;
 }
 
-// The last recorded frame: 64000 picture bytes, then 768 DAC bytes.
-EMSCRIPTEN_KEEPALIVE const uint8_t* anaglyph_last_frame() { return g_lastFrame.data(); }
+// The last recorded frame: 64000 picture bytes, then 768 DAC bytes; null when
+// the program ended before its first frame.
+EMSCRIPTEN_KEEPALIVE const uint8_t* anaglyph_last_frame() { return g_haveFrame ? g_lastFrame.data() : nullptr; }
 
 }  // extern "C"

@@ -63,12 +63,15 @@ function record(program, c) {
   const args = [program, '--frames', String(c.frames), '--seed', String(c.seed ?? 1), '--raw', raw];
   if (c.keys) args.push('--keys', c.keys);
   let status = 0;
+  let stderr = '';
   try {
     execFileSync(recorderPath, args, { cwd: fs.existsSync(dataDir) ? dataDir : dir, stdio: ['ignore', 'ignore', 'pipe'] });
   } catch (e) {
     if (typeof e.status !== 'number') throw e;
     status = e.status;
+    stderr = String(e.stderr);
   }
+  if (!fs.existsSync(raw)) throw new Error(`the recorder wrote no frames (status ${status}): ${stderr.trim()}`);
   const bytes = fs.readFileSync(raw);
   fs.rmSync(dir, { recursive: true, force: true });
   return { status, frame: bytes.subarray(bytes.length - FRAME_BYTES) };
