@@ -65,7 +65,8 @@ std::optional<int> Suffix(std::string_view code, std::string_view prefix, int lo
 }  // namespace
 
 std::optional<Key> KeyFromDomCode(std::string_view code) {
-  if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') return Offset(Key::A, code[3] - 'A');
+  if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z')
+    return Offset(Key::A, code[3] - 'A');
   if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9') {
     return code[5] == '0' ? Key::Digit0 : Offset(Key::Digit1, code[5] - '1');
   }

@@ -16,8 +16,8 @@ namespace frame {
 std::optional<Key> KeyFromDomCode(std::string_view code);
 
 struct DomKeyResult {
-  bool isBreak = false;          // Ctrl+Pause, Ctrl+C or Cancel: stop the program
-  std::optional<BiosKey> bios;   // else what the BIOS stores, if anything
+  bool isBreak = false;         // Ctrl+Pause, Ctrl+C or Cancel: stop the program
+  std::optional<BiosKey> bios;  // else what the BIOS stores, if anything
 };
 
 // What one keydown does to the program.

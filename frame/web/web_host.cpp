@@ -10,7 +10,7 @@
 
 // The page's side (web/page.js): it queues keydowns and the Stop button's
 // break, and draws what it is handed.
-EM_JS(void, anaglyph_js_set_mode, (int graphics), { Module.anaglyphPage.setMode(graphics !== 0); });
+EM_JS(void, anaglyph_js_set_mode, (int graphics), { Module.anaglyphPage.setMode(graphics != = 0); });
 EM_JS(void, anaglyph_js_present, (const uint8_t* rgba, int size),
       { Module.anaglyphPage.present(HEAPU8.subarray(rgba, rgba + size)); });
 // The next queued key: its code into buffer, its modifiers as the result

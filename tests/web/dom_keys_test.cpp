@@ -65,8 +65,8 @@ TEST(DomKeys, CodesReachTheProgramAsBiosKeys) {
 }
 
 TEST(DomKeys, KeysWithoutABiosCodeAreDropped) {
-  for (const char* code : {"ShiftLeft", "ControlRight", "MetaLeft", "CapsLock", "AudioVolumeUp", "Key", "KeyAA",
-                           "Keya", "F0", "F13", "F01", "Numpad", "Digit10", ""}) {
+  for (const char* code : {"ShiftLeft", "ControlRight", "MetaLeft", "CapsLock", "AudioVolumeUp", "Key", "KeyAA", "Keya",
+                           "F0", "F13", "F01", "Numpad", "Digit10", ""}) {
     SCOPED_TRACE(code);
     EXPECT_FALSE(frame::KeyFromDomCode(code).has_value());
     const frame::DomKeyResult result = frame::TranslateDomKey(code, {});

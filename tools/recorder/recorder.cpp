@@ -10,9 +10,7 @@
 namespace recorder {
 namespace {
 
-bool WriteAll(std::FILE* file, const uint8_t* data, size_t size) {
-  return std::fwrite(data, 1, size, file) == size;
-}
+bool WriteAll(std::FILE* file, const uint8_t* data, size_t size) { return std::fwrite(data, 1, size, file) == size; }
 
 }  // namespace
 
