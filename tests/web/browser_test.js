@@ -5,18 +5,12 @@
 //   node tests/web/browser_test.js --page build/web --recorder build/anaglyph_record
 //                                  [--data data] [--shots DIR]
 'use strict';
-const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { chromium } = require('playwright-core');
+const { execFileSync } = require('child_process');
+const { ROOT, option, serve, launch } = require('./harness');
 
-const ROOT = path.resolve(__dirname, '..', '..');
-
-function option(name, fallback) {
-  const i = process.argv.indexOf('--' + name);
-  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
-}
 const pageDir = path.resolve(option('page', path.join(ROOT, 'build', 'web')));
 const recorderPath = path.resolve(option('recorder', path.join(ROOT, 'build', 'anaglyph_record')));
 const dataDir = path.resolve(option('data', path.join(ROOT, 'data')));
@@ -43,18 +37,6 @@ const CASES = {
   surface_spin: [{ frames: 50 }],
 };
 const DEFAULT_CASES = [{ frames: 40 }];
-
-// The page's server: web/serve.js on a free loopback port.
-function serve(dir) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, [path.join(ROOT, 'web', 'serve.js'), dir, '0'], {
-      stdio: ['ignore', 'pipe', 'inherit'],
-    });
-    child.once('error', reject);
-    child.once('exit', (code) => reject(new Error('server exited with ' + code)));
-    child.stdout.once('data', (chunk) => resolve({ child, url: String(chunk).trim() }));
-  });
-}
 
 // The recorder's last frame and exit status, run where skull_view finds its point file.
 function record(program, c) {
@@ -129,7 +111,7 @@ function check(condition, message) {
 
 async function main() {
   const { child, url } = await serve(pageDir);
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true });
+  const browser = await launch();
   const failures = [];
   const run = async (name, body) => {
     const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });

@@ -4,30 +4,14 @@
 //
 //   node tests/web/measure.js [--page build/web] [--program star_wander] [--runs 9]
 'use strict';
-const { spawn } = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { chromium } = require('playwright-core');
+const zlib = require('zlib');
+const { ROOT, option, serve, launch } = require('./harness');
 
-const ROOT = path.resolve(__dirname, '..', '..');
-
-function option(name, fallback) {
-  const i = process.argv.indexOf('--' + name);
-  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
-}
 const pageDir = path.resolve(option('page', path.join(ROOT, 'build', 'web')));
 const program = option('program', 'star_wander');
 const runs = Number(option('runs', '9'));
-
-function serve(dir) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, [path.join(ROOT, 'web', 'serve.js'), dir, '0'], {
-      stdio: ['ignore', 'pipe', 'inherit'],
-    });
-    child.once('error', reject);
-    child.stdout.once('data', (chunk) => resolve({ child, url: String(chunk).trim() }));
-  });
-}
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -36,16 +20,19 @@ function median(values) {
 
 async function main() {
   let total = 0;
-  console.log('page files in ' + pageDir + ':');
+  let totalGzip = 0;
+  console.log('page files in ' + pageDir + ' (bytes; gzip -9 for a server that compresses):');
   for (const name of fs.readdirSync(pageDir).sort()) {
-    const size = fs.statSync(path.join(pageDir, name)).size;
-    total += size;
-    console.log(`  ${name.padEnd(16)} ${String(size).padStart(8)} bytes`);
+    const data = fs.readFileSync(path.join(pageDir, name));
+    const gzip = zlib.gzipSync(data, { level: 9 }).length;
+    total += data.length;
+    totalGzip += gzip;
+    console.log(`  ${name.padEnd(16)} ${String(data.length).padStart(8)} ${String(gzip).padStart(8)}`);
   }
-  console.log(`  ${'total'.padEnd(16)} ${String(total).padStart(8)} bytes`);
+  console.log(`  ${'total'.padEnd(16)} ${String(total).padStart(8)} ${String(totalGzip).padStart(8)}`);
 
   const { child, url } = await serve(pageDir);
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true });
+  const browser = await launch();
   const ready = [];
   const first = [];
   try {
