@@ -10,7 +10,7 @@
 
 // The page's side (web/page.js): it queues keydowns and the Stop button's
 // break, and draws what it is handed.
-EM_JS(void, anaglyph_js_set_mode, (int graphics), { Module.anaglyphPage.setMode(graphics != = 0); });
+EM_JS(void, anaglyph_js_set_mode, (int graphics), { Module.anaglyphPage.setMode(graphics != 0); });
 EM_JS(void, anaglyph_js_present, (const uint8_t* rgba, int size),
       { Module.anaglyphPage.present(HEAPU8.subarray(rgba, rgba + size)); });
 // The next queued key: its code into buffer, its modifiers as the result
@@ -60,6 +60,9 @@ void ShowPicture(const uint8_t* pixels, const uint8_t* dac) {
 void WebHost::Present(const uint8_t* pixels, const uint8_t* dac) { ShowPicture(pixels, dac); }
 
 void WebHost::PollInput(InputSink& sink) {
+  // A loop that polls the keyboard without ever waiting still lets the page
+  // draw and take keys (and the Stop button) now and then.
+  if (Now() - lastYield_ > kMaxBusyNs) Yield(0);
   if (anaglyph_js_take_break()) sink.Break();
   char code[32];
   for (int bits; (bits = anaglyph_js_next_key(code, sizeof code)) >= 0;) {
@@ -89,10 +92,7 @@ void WebHost::WaitUntil(uint64_t deadline, InputSink& sink) {
   for (;;) {
     PollInput(sink);
     const uint64_t now = Now();
-    if (now >= deadline) {
-      if (now - lastYield_ > kMaxBusyNs) Yield(0);
-      return;
-    }
+    if (now >= deadline) return;
     Yield(deadline - now);
   }
 }

@@ -18,7 +18,7 @@
 // UTF-8, the 2000 attribute bytes, and the exit code.
 EM_JS(void, anaglyph_js_finished, (const char* text, const uint8_t* attributes, int exitCode, int normalEnd), {
   Module.anaglyphPage.finished(UTF8ToString(text), HEAPU8.slice(attributes, attributes + 2000), exitCode,
-                               normalEnd != = 0);
+                               normalEnd != 0);
 });
 
 namespace {
