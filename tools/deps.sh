@@ -34,6 +34,16 @@ BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libpng-dev libgif-dev)
 # What the tests and benchmarks add.
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev)
 
+# What the web page and its browser tests add: Debian's emscripten (offline,
+# no ports), Debian's chromium for the tests, node for the tests and the server.
+WEB_PACKAGES=(cmake make emscripten chromium nodejs)
+
+# npm for the tests' one module (playwright-core): Debian's, unless the node
+# installed brings its own.
+ensure_npm() {
+  command -v npm >/dev/null 2>&1 || ensure_packages npm
+}
+
 # build_tree DIR [CMAKE ARGS...]: configures (once) and builds DIR.
 build_tree() {
   local dir=$1

@@ -9,16 +9,9 @@
 #include <vector>
 
 #include "frame/lifecycle.h"
+#include "tools/recorder/key_list.h"
 
 namespace recorder {
-
-// A key for frame F: queued just before the program's F-th KeyAvailable call.
-struct ScriptedKey {
-  int frame = 0;
-  bool isBreak = false;
-  uint8_t character = 0;
-  uint8_t scan = 0;
-};
 
 struct Options {
   const frame::Program* program = nullptr;
@@ -30,8 +23,6 @@ struct Options {
   std::string textPath;
 };
 
-// Parses the key list "FRAME:KEY,..." or says what is wrong with it.
-std::variant<std::vector<ScriptedKey>, std::string> ParseKeyList(const std::string& list);
 // Parses the arguments after the command's name, or says what is wrong.
 std::variant<Options, std::string> ParseArguments(const std::vector<std::string>& args);
 

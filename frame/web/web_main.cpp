@@ -1,0 +1,141 @@
+// What the page calls: the list of programs, an interactive run, and the
+// deterministic run the tests compare with the recorder.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "frame/lifecycle.h"
+#include "frame/web/page_text.h"
+#include "frame/web/web_host.h"
+#include "tools/recorder/key_list.h"
+#include "tools/recorder/recorder.h"
+
+// Hands the page the text screen after a run: 25 lines of 80 characters as
+// UTF-8, the 2000 attribute bytes, and the exit code.
+EM_JS(void, anaglyph_js_finished, (const char* text, const uint8_t* attributes, int exitCode, int normalEnd), {
+  Module.anaglyphPage.finished(UTF8ToString(text), HEAPU8.slice(attributes, attributes + 2000), exitCode,
+                               normalEnd != 0);
+});
+
+namespace {
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// The screen as the page shows it.
+void HandOver(const frame::TextScreen& screen, int exitCode, bool normalEnd) {
+  const frame::PageText page = frame::ToPageText(screen);
+  anaglyph_js_finished(page.text.c_str(), page.attributes.data(), exitCode, normalEnd);
+}
+
+std::string g_lastError;
+std::vector<uint8_t> g_lastFrame(frame::kPictureBytes + frame::kDacBytes);
+bool g_haveFrame = false;
+
+}  // namespace
+
+extern "C" {
+
+// The programs as JSON: [{"name":..,"scene":..,"keys":..},...].
+EMSCRIPTEN_KEEPALIVE const char* anaglyph_programs() {
+  static std::string json;
+  json = "[";
+  for (const frame::Program* program : frame::AllPrograms()) {
+    if (json.size() > 1) json += ",";
+    json += "{\"name\":" + JsonString(program->name) + ",\"scene\":" + JsonString(program->scene) +
+            ",\"keys\":" + JsonString(program->keys) + "}";
+  }
+  json += "]";
+  return json.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* anaglyph_last_error() { return g_lastError.c_str(); }
+
+// Runs name on the page's keyboard and clock until it ends; its exit code,
+// or -1 for an unknown name.
+EMSCRIPTEN_KEEPALIVE int anaglyph_run(const char* name) {
+  const frame::Program* program = frame::FindProgram(name);
+  if (!program) {
+    g_lastError = std::string("unknown program \"") + name + "\"";
+    return -1;
+  }
+  char* report = nullptr;
+  size_t reportSize = 0;
+  std::FILE* errors = open_memstream(&report, &reportSize);
+  frame::WebHost host;
+  frame::Machine machine(host);
+  if (errors) machine.SetErrorStream(errors);
+  const frame::RunResult result = frame::RunProgram(*program, machine);
+  if (errors) std::fclose(errors);
+  const std::string reportText = report ? std::string(report, reportSize) : std::string();
+  std::free(report);
+  HandOver(result.normalEnd ? machine.GetVga().Text() : frame::ReportScreen(reportText), result.exitCode,
+           result.normalEnd);
+  return result.exitCode;
+}
+
+// The recorder's run, on virtual time: frames, keys and seed mean what the
+// recorder's options mean. Keeps the last frame for anaglyph_last_frame and
+// returns the recorder's exit status, or -1 with anaglyph_last_error set.
+EMSCRIPTEN_KEEPALIVE int anaglyph_record(const char* name, const char* frames, const char* keys, const char* seed) {
+  recorder::Options options;
+  options.program = frame::FindProgram(name);
+  if (!options.program) {
+    g_lastError = std::string("unknown program \"") + name + "\"";
+    return -1;
+  }
+  if (*frames && (!recorder::ParseNumber(std::string_view(frames), options.frames) || options.frames < 1)) {
+    g_lastError = std::string("frames wants a positive number, not \"") + frames + "\"";
+    return -1;
+  }
+  if (*keys) {
+    auto parsed = recorder::ParseKeyList(keys);
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+      g_lastError = "keys: " + *error;
+      return -1;
+    }
+    options.keys = std::get<std::vector<recorder::ScriptedKey>>(parsed);
+  }
+  if (*seed && !recorder::ParseNumber(std::string_view(seed), options.seed)) {
+    g_lastError = std::string("seed wants a number, not \"") + seed + "\"";
+    return -1;
+  }
+  frame::TextScreen text;
+  g_haveFrame = false;
+  const recorder::Recording recording = recorder::Run(
+      options,
+      [](const uint8_t* pixels, const uint8_t* dac, uint64_t) {
+        std::copy(pixels, pixels + frame::kPictureBytes, g_lastFrame.begin());
+        std::copy(dac, dac + frame::kDacBytes, g_lastFrame.begin() + frame::kPictureBytes);
+      },
+      &text);
+  g_haveFrame = recording.frames > 0;
+  if (g_haveFrame) frame::ShowPicture(g_lastFrame.data(), g_lastFrame.data() + frame::kPictureBytes);
+  const int status = recording.ended ? recording.result.exitCode : 0;
+  if (recording.ended && recording.result.normalEnd) HandOver(text, 0, true);
+  return status;
+}
+
+// The last recorded frame: 64000 picture bytes, then 768 DAC bytes; null when
+// the program ended before its first frame.
+EMSCRIPTEN_KEEPALIVE const uint8_t* anaglyph_last_frame() { return g_haveFrame ? g_lastFrame.data() : nullptr; }
+
+}  // extern "C"

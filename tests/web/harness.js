@@ -1,0 +1,49 @@
+// What the browser tests and the measurement share: the page's server on a
+// free loopback port, and Debian's chromium with its caches in the build tree.
+'use strict';
+const { spawn } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const { chromium } = require('playwright-core');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+
+function option(name, fallback) {
+  const i = process.argv.indexOf('--' + name);
+  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
+}
+
+// web/serve.js on port 0; resolves once it prints its address.
+function serve(dir) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(process.execPath, [path.join(ROOT, 'web', 'serve.js'), dir, '0'], {
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    child.once('error', reject);
+    child.once('exit', (code) => reject(new Error('the server exited with ' + code)));
+    child.stdout.once('data', (chunk) => {
+      child.removeAllListeners('exit');
+      resolve({ child, url: String(chunk).trim() });
+    });
+  });
+}
+
+// The system's chromium, never a downloaded one; what it would cache under
+// the home directory (shader caches and the like) goes to build-web/ instead.
+function launch() {
+  const home = path.join(ROOT, 'build-web', 'browser-home');
+  fs.mkdirSync(home, { recursive: true });
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--disable-gpu-shader-disk-cache'],
+    env: {
+      ...process.env,
+      XDG_CACHE_HOME: path.join(home, 'cache'),
+      XDG_CONFIG_HOME: path.join(home, 'config'),
+      MESA_SHADER_CACHE_DISABLE: 'true',
+    },
+  });
+}
+
+module.exports = { ROOT, option, serve, launch };
