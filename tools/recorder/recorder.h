@@ -28,6 +28,9 @@ struct Options {
   std::string rawPath;
   std::string pngPath;
   std::string textPath;
+  std::string gifPath;
+  int from = 1;   // the first frame --raw and --gif write
+  int scale = 0;  // --gif's size: 0 as stored, K for 320K x 240K
 };
 
 // Parses the key list "FRAME:KEY,..." or says what is wrong with it.
