@@ -31,6 +31,19 @@ options_for() {
 }
 ALL=(cube_keys cube_spin star_wander star_circle point_wave skull_view surface_spin)
 
+# NAME: the gallery's line on what the picture shows.
+caption_for() {
+  case $1 in
+    cube_keys) echo "The wireframe cube turned by the keys Right, Down and Page Down: one degree a frame about each axis, 70 frames a second. Where the red and the blue view cross, their colours add." ;;
+    cube_spin) echo "The cube turning by itself, one degree a frame about all three axes, ten frames a second." ;;
+    star_wander) echo "1000 stars streaming out of a rectangular outline, three seconds after Space set the outline wandering around an ellipse." ;;
+    star_circle) echo "1300 stars streaming from a centre that travels around an ellipse once every 200 frames." ;;
+    point_wave) echo "1000 points flowing toward you over a heaving sine-wave floor." ;;
+    skull_view) echo "The 700 points of data/skull.dot, a skull turning about three axes, two degrees a frame, 50 frames a second." ;;
+    surface_spin) echo "A surface of revolution of 100 points, turning by itself." ;;
+  esac
+}
+
 mkdir -p "$OUT"
 names=("$@")
 [ ${#names[@]} -gt 0 ] || names=("${ALL[@]}")
@@ -62,3 +75,22 @@ done
 total=0
 for f in "$OUT"/*.gif; do [ -e "$f" ] && total=$((total + $(stat -c %s "$f"))); done
 echo "docs/gallery: $total bytes in all"
+
+# The README's gallery lists the pictures there are, between its two markers.
+table=$(
+  echo "| Picture | What it shows |"
+  echo "|---|---|"
+  for name in "${ALL[@]}"; do
+    [ -f "$OUT/$name.gif" ] || continue
+    echo "| <img src=\"docs/gallery/$name.gif\" width=\"320\" alt=\"$name\"> | **\`$name\`**: $(caption_for "$name") |"
+  done
+)
+readme=$ROOT/README.md
+if grep -q '^<!-- gallery start' "$readme" && grep -q '^<!-- gallery end' "$readme"; then
+  TABLE=$table awk '
+    /^<!-- gallery start/ { print; print ENVIRON["TABLE"]; skip = 1; next }
+    /^<!-- gallery end/ { skip = 0 }
+    !skip { print }' "$readme" >"$readme.new"
+  mv "$readme.new" "$readme"
+  echo "README.md: gallery updated"
+fi

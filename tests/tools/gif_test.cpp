@@ -11,6 +11,8 @@
 
 #include "frame/palette.h"
 #include "frame/retrace.h"
+#include "frame/runtime.h"
+#include "mode13/mode13.h"
 #include "tools/gif/gif_writer.h"
 #include "tools/recorder/recorder.h"
 
@@ -160,13 +162,13 @@ std::string TempPath(const std::string& name) { return testing::TempDir() + "/an
 
 std::vector<RawFrame> RecordFrames(const recorder::Options& options, uint64_t* endNs) {
   std::vector<RawFrame> frames;
-  const recorder::Recording recording = recorder::Run(options, [&](const uint8_t* pixels, const uint8_t* dac,
-                                                                    uint64_t ns) {
-    RawFrame& f = frames.emplace_back();
-    std::memcpy(f.pixels.data(), pixels, 64000);
-    std::memcpy(f.dac.data(), dac, 768);
-    f.ns = ns;
-  });
+  const recorder::Recording recording =
+      recorder::Run(options, [&](const uint8_t* pixels, const uint8_t* dac, uint64_t ns) {
+        RawFrame& f = frames.emplace_back();
+        std::memcpy(f.pixels.data(), pixels, 64000);
+        std::memcpy(f.dac.data(), dac, 768);
+        f.ns = ns;
+      });
   *endNs = recording.virtualNs;
   return frames;
 }
@@ -204,6 +206,48 @@ TEST(RecordedGif, ShowsEveryFrameOfATenHertzProgram) {
     for (const Shown& image : gif.images) EXPECT_EQ(image.delay, 10);
     std::remove(options.gifPath.c_str());
   }
+}
+
+// A program paced as cube_keys paces itself: a square moved one column a
+// frame, drawn after the end of each vertical retrace, 70.086 frames a second.
+namespace retrace_square {
+int column = 0;
+void Body() {
+  mode13::SetMode13();
+  column = 0;
+  for (;;) {
+    while (!(frame::PortIn(frame::port::kInputStatus1) & 0x08)) {
+    }
+    while (frame::PortIn(frame::port::kInputStatus1) & 0x08) {
+    }
+    for (int y = 90; y < 100; ++y) {
+      frame::PokeVideo(static_cast<uint16_t>(y * 320 + column), 0);
+      frame::PokeVideo(static_cast<uint16_t>(y * 320 + column + 10), 15);
+    }
+    column = (column + 1) % 300;
+    if (frame::KeyAvailable() && frame::ReadKeyCode() == 27) return;
+  }
+}
+const frame::Program kProgram{"retrace_square", Body, false, "a square", "Escape quits"};
+}  // namespace retrace_square
+
+TEST(RecordedGif, RetracePacedProgramKeepsToTheClock) {
+  recorder::Options options;
+  options.program = &retrace_square::kProgram;
+  options.frames = 140;  // two seconds
+  uint64_t endNs = 0;
+  const std::vector<RawFrame> frames = RecordFrames(options, &endNs);
+  ASSERT_EQ(frames.size(), 140u);
+  EXPECT_NEAR(static_cast<double>(frames.back().ns - frames.front().ns), 139 * 1e9 / 70.086, 1.0);
+  options.gifPath = TempPath("retrace.gif");
+  std::FILE* quiet = std::tmpfile();
+  ASSERT_EQ(recorder::Record(options, quiet), 0);
+  std::fclose(quiet);
+  ExpectShowsFrames(options.gifPath, frames, endNs, 0);
+  const Decoded gif = Decode(options.gifPath);
+  for (const Shown& image : gif.images) EXPECT_TRUE(image.delay == 2 || image.delay == 3) << image.delay;
+  EXPECT_NEAR(static_cast<double>(gif.images.size()), 140 / 2.0, 10);
+  std::remove(options.gifPath.c_str());
 }
 
 // Synthetic frames for the writer: a 10 x 10 square at a place, in a colour,

@@ -75,7 +75,7 @@ class Writer {
   bool haveCanvas_ = false;
   Picture pending_;  // shown from pendingStart_ on, delay not yet known
   int64_t pendingStart_ = 0;
-  Picture canvas_;   // what the file shows after its last image
+  Picture canvas_;  // what the file shows after its last image
   Picture incoming_;
   std::array<uint8_t, 768> global_{};
   std::vector<uint8_t> line_;

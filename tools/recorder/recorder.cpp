@@ -19,13 +19,11 @@ struct NamedKey {
   uint8_t scan;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Escape", 27, 0x01},  {"Space", 32, 0x39},    {"Enter", 13, 0x1C},  {"Tab", 9, 0x0F},
-    {"Backspace", 8, 0x0E}, {"Up", 0, 0x48},        {"Down", 0, 0x50},    {"Left", 0, 0x4B},
-    {"Right", 0, 0x4D},    {"PageUp", 0, 0x49},    {"PageDown", 0, 0x51}, {"Home", 0, 0x47},
-    {"End", 0, 0x4F},      {"Insert", 0, 0x52},    {"Delete", 0, 0x53},  {"F1", 0, 0x3B},
-    {"F2", 0, 0x3C},       {"F3", 0, 0x3D},        {"F4", 0, 0x3E},      {"F5", 0, 0x3F},
-    {"F6", 0, 0x40},       {"F7", 0, 0x41},        {"F8", 0, 0x42},      {"F9", 0, 0x43},
-    {"F10", 0, 0x44},
+    {"Escape", 27, 0x01},  {"Space", 32, 0x39}, {"Enter", 13, 0x1C}, {"Tab", 9, 0x0F},    {"Backspace", 8, 0x0E},
+    {"Up", 0, 0x48},       {"Down", 0, 0x50},   {"Left", 0, 0x4B},   {"Right", 0, 0x4D},  {"PageUp", 0, 0x49},
+    {"PageDown", 0, 0x51}, {"Home", 0, 0x47},   {"End", 0, 0x4F},    {"Insert", 0, 0x52}, {"Delete", 0, 0x53},
+    {"F1", 0, 0x3B},       {"F2", 0, 0x3C},     {"F3", 0, 0x3D},     {"F4", 0, 0x3E},     {"F5", 0, 0x3F},
+    {"F6", 0, 0x40},       {"F7", 0, 0x41},     {"F8", 0, 0x42},     {"F9", 0, 0x43},     {"F10", 0, 0x44},
 };
 
 template <typename T>
@@ -89,9 +87,7 @@ std::variant<ScriptedKey, std::string> ParseKey(std::string_view text) {
 
 constexpr int kMaxScale = 8;
 
-bool WriteAll(std::FILE* file, const uint8_t* data, size_t size) {
-  return std::fwrite(data, 1, size, file) == size;
-}
+bool WriteAll(std::FILE* file, const uint8_t* data, size_t size) { return std::fwrite(data, 1, size, file) == size; }
 
 }  // namespace
 
