@@ -82,7 +82,7 @@ table=$(
   echo "|---|---|"
   for name in "${ALL[@]}"; do
     [ -f "$OUT/$name.gif" ] || continue
-    echo "| <img src=\"docs/gallery/$name.gif\" width=\"320\" alt=\"$name\"> | **\`$name\`**: $(caption_for "$name") |"
+    echo "| <img src=\"docs/gallery/$name.gif\" width=\"480\" alt=\"$name\"> | **\`$name\`**: $(caption_for "$name") |"
   done
 )
 readme=$ROOT/README.md
