@@ -92,8 +92,6 @@ void PaceByDelay() {
 }
 const frame::Program kPaceByRetrace{"pace_by_retrace", PaceByRetrace, false, "", ""};
 const frame::Program kPaceByDelay{"pace_by_delay", PaceByDelay, false, "", ""};
-BENCHMARK_CAPTURE(RecordRuns, pace_by_retrace, kPaceByRetrace, false)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RecordRuns, pace_by_delay, kPaceByDelay, false)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The recorder's frame against the bare frame step, timed in turn within each
 // iteration so that both meet the same load on a shared machine: the ratio is
@@ -160,6 +158,12 @@ const bool kAgainstRegistered = [] {
 }();
 
 const bool kRegistered = [] {
+  for (const frame::Program* program : {&kPaceByRetrace, &kPaceByDelay}) {
+    benchmark::RegisterBenchmark(("BM_RecorderAlone/" + std::string(program->name)).c_str(),
+                                 [program](benchmark::State& state) { RecordRuns(state, *program, false); })
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+  }
   for (const bool withGif : {false, true}) {
     for (const frame::Program* program : frame::AllPrograms()) {
       const std::string name = (withGif ? "BM_RecordGif/" : "BM_Record/") + std::string(program->name);

@@ -75,6 +75,8 @@ done
 total=0
 for f in "$OUT"/*.gif; do [ -e "$f" ] && total=$((total + $(stat -c %s "$f"))); done
 echo "docs/gallery: $total bytes in all"
+# Pages load every picture of the gallery at once.
+[ "$total" -le 6000000 ] || echo "make_gallery: the pictures pass 6 MB; shorten the longest runs above" >&2
 
 # The README's gallery lists the pictures there are, between its two markers.
 table=$(

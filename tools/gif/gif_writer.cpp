@@ -172,6 +172,12 @@ void Writer::WriteImage(const Rect& rect, int delay) {
   const size_t size = EGifGCBToExtension(&control, extension);
   if (EGifPutExtension(file_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(size), extension) == GIF_ERROR) Fail("delay");
   ColorMapObject* local = pending_.colours == global_ ? nullptr : MapOf(pending_.colours);
+  // giflib keeps a copy of the last local table and drops it, unfreed, when
+  // an image without one follows.
+  if (!local && file_->Image.ColorMap) {
+    GifFreeMapObject(file_->Image.ColorMap);
+    file_->Image.ColorMap = nullptr;
+  }
   const bool described =
       EGifPutImageDesc(file_, rect.left, rect.top, rect.width, rect.height, false, local) != GIF_ERROR;
   if (local) GifFreeMapObject(local);
