@@ -2,7 +2,7 @@
 # Remakes the README's gallery, docs/gallery/NAME.gif: a few looping seconds of
 # every program, recorded on virtual time with keys scripted where the scene
 # needs them. A program this build lacks is skipped.
-#   tools/make_gallery.sh [NAME...]      (BUILD=dir picks the build tree, default build/)
+#   tools/make_gallery.sh [NAME...]   (BUILD=dir: the build tree, default build/; JOBS=n: compile jobs)
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${BUILD:-$ROOT/build}
@@ -11,8 +11,8 @@ record=$BUILD/anaglyph_record
 
 . "$ROOT/tools/deps.sh"
 ensure_packages "${BUILD_PACKAGES[@]}"
-[ -f "$BUILD/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$BUILD" >/dev/null
-cmake --build "$BUILD" --target anaglyph_record -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+[ -f "$BUILD/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$BUILD" -DANAGLYPH_TESTS=OFF -DANAGLYPH_BENCH=OFF >/dev/null
+cmake --build "$BUILD" --target anaglyph_record -j "${JOBS:-$(nproc 2>/dev/null || echo 2)}" >/dev/null
 
 # NAME: the recorder's options. Every picture is 640 x 480 (--scale 2), the
 # 4:3 screen at twice its width. The 10-frames-a-second scenes get 5 seconds;
