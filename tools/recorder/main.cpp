@@ -1,4 +1,5 @@
 // anaglyph_record PROGRAM [--frames N] [--keys LIST] [--seed S] [--raw FILE] [--png FILE] [--text FILE]
+//                 [--gif FILE] [--from N] [--scale K]
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -6,9 +6,12 @@
 
 #include "frame/png_writer.h"
 #include "frame/vga.h"
+#include "tools/gif/gif_writer.h"
 
 namespace recorder {
 namespace {
+
+constexpr int kMaxScale = 8;
 
 bool WriteAll(std::FILE* file, const uint8_t* data, size_t size) { return std::fwrite(data, 1, size, file) == size; }
 
@@ -38,10 +41,19 @@ std::variant<Options, std::string> ParseArguments(const std::vector<std::string>
       options.pngPath = value;
     } else if (flag == "--text") {
       options.textPath = value;
+    } else if (flag == "--gif") {
+      options.gifPath = value;
+    } else if (flag == "--from") {
+      if (!ParseNumber(std::string_view(value), options.from) || options.from < 1)
+        return "--from wants a positive number, not \"" + value + "\"";
+    } else if (flag == "--scale") {
+      if (!ParseNumber(std::string_view(value), options.scale) || options.scale < 1 || options.scale > kMaxScale)
+        return "--scale wants a whole number from 1 to " + std::to_string(kMaxScale) + ", not \"" + value + "\"";
     } else {
       return "unknown option \"" + flag + "\"";
     }
   }
+  if (options.scale != 0 && options.gifPath.empty()) return std::string("--scale sizes the --gif picture; give --gif");
   return options;
 }
 
@@ -55,24 +67,42 @@ int Record(const Options& options, std::FILE* err) {
       return 1;
     }
   }
+  gif::Writer gif;
+  if (!options.gifPath.empty()) {
+    if (const std::string error = gif.Open(options.gifPath, options.scale); !error.empty()) {
+      std::fprintf(err, "anaglyph_record: %s\n", error.c_str());
+      return 1;
+    }
+  }
   std::vector<uint8_t> lastPixels(frame::kPictureBytes);
   std::vector<uint8_t> lastDac(frame::kDacBytes);
   bool writeFailed = false;
   frame::TextScreen text;
+  int frameNumber = 0;
   const Recording recording = Run(
       options,
-      [&](const uint8_t* pixels, const uint8_t* dac, uint64_t) {
-        if (raw) {
-          writeFailed |= !WriteAll(raw.get(), pixels, frame::kPictureBytes);
-          writeFailed |= !WriteAll(raw.get(), dac, frame::kDacBytes);
-        }
+      [&](const uint8_t* pixels, const uint8_t* dac, uint64_t ns) {
         if (!options.pngPath.empty()) {
           std::copy(pixels, pixels + frame::kPictureBytes, lastPixels.begin());
           std::copy(dac, dac + frame::kDacBytes, lastDac.begin());
         }
+        if (++frameNumber < options.from) return;
+        if (!options.gifPath.empty()) gif.AddFrame(pixels, dac, ns);
+        if (raw) {
+          writeFailed |= !WriteAll(raw.get(), pixels, frame::kPictureBytes);
+          writeFailed |= !WriteAll(raw.get(), dac, frame::kDacBytes);
+        }
       },
       &text);
   int status = recording.ended ? recording.result.exitCode : 0;
+  if (!options.gifPath.empty()) {
+    // The last frame lasts to the end of the run: to the look at the keyboard
+    // that the recorder stopped at, or to the program's end.
+    if (const std::string error = gif.Finish(recording.virtualNs); !error.empty()) {
+      std::fprintf(err, "anaglyph_record: %s\n", error.c_str());
+      status = status ? status : 1;
+    }
+  }
   if (raw && (std::fclose(raw.release()) != 0 || writeFailed)) {
     std::fprintf(err, "anaglyph_record: writing %s failed\n", options.rawPath.c_str());
     status = status ? status : 1;

@@ -21,6 +21,9 @@ struct Options {
   std::string rawPath;
   std::string pngPath;
   std::string textPath;
+  std::string gifPath;
+  int from = 1;   // the first frame --raw and --gif write
+  int scale = 0;  // --gif's size: 0 as stored, K for 320K x 240K
 };
 
 // Parses the arguments after the command's name, or says what is wrong.

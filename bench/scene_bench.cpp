@@ -1,0 +1,103 @@
+// The bare per-frame work of the scenes, without pacing, and the units they
+// are built from, on a bound headless machine.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+
+#include "frame/headless.h"
+#include "frame/machine.h"
+#include "frame/palette.h"
+#include "frame/runtime.h"
+#include "frame/vga.h"
+#include "mode13/mode13.h"
+#include "programs/stars/star_circle.h"
+#include "programs/stars/star_wander.h"
+#include "trig/trig.h"
+
+namespace {
+
+// A headless machine bound for the benchmark, seeded as the recorder seeds it.
+struct BoundMachine {
+  BoundMachine() {
+    machine.SetClockSeed(1);
+    mode13::Init();
+  }
+  frame::HeadlessHost host;
+  frame::Machine machine{host};
+  frame::MachineBinding binding{machine};
+};
+
+// star_wander's frame step after Space: 1000 stars erased, moved, renewed, drawn.
+void BM_StarWanderMoveStars(benchmark::State& state) {
+  BoundMachine bound;
+  auto s = std::make_unique<stars::wander::State>();
+  frame::RandomizeFromClock();
+  stars::wander::SetUp(*s);
+  stars::wander::BuildPath(*s);
+  int step = 0;
+  for (auto _ : state) {
+    stars::wander::MoveStars(*s);
+    // The path moves on as in the program, so new stars start all around it.
+    s->pathIndexX = s->pathIndexY = static_cast<int16_t>(1 + ++step % stars::wander::PathLength);
+  }
+  benchmark::DoNotOptimize(bound.machine.GetVga().Memory());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StarWanderMoveStars);
+
+// star_circle's frame step: 1300 stars about a moving centre.
+void BM_StarCircleMoveStars(benchmark::State& state) {
+  BoundMachine bound;
+  auto s = std::make_unique<stars::circle::State>();
+  frame::RandomizeFromClock();
+  stars::circle::SetUp(*s);
+  int step = 0;
+  for (auto _ : state) {
+    stars::circle::MoveStars(*s);
+    s->pathIndexX = s->pathIndexY = static_cast<int16_t>(1 + ++step % stars::circle::PathLength);
+  }
+  benchmark::DoNotOptimize(bound.machine.GetVga().Memory());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StarCircleMoveStars);
+
+// One planar turn, over every angle and a spread of points.
+void BM_Rotate(benchmark::State& state) {
+  trig::BuildTrigTables();
+  uint16_t angle = 0;
+  int16_t a = 50;
+  int16_t b = -30;
+  for (auto _ : state) {
+    int16_t x = a;
+    int16_t y = b;
+    trig::Rotate(x, y, 0, 50, angle);
+    benchmark::DoNotOptimize(x);
+    benchmark::DoNotOptimize(y);
+    angle = angle == 359 ? 0 : angle + 1;
+    a = static_cast<int16_t>(a == 120 ? -120 : a + 3);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Rotate);
+
+// A frame through the DAC as the window shows it: 256 entries to 0xAARRGGBB,
+// then 64000 look-ups.
+void BM_DacToArgbFrame(benchmark::State& state) {
+  std::array<uint8_t, frame::kDacBytes> dac = frame::DefaultPalette();
+  std::array<uint8_t, frame::kPictureBytes> pixels;
+  for (int i = 0; i < frame::kPictureBytes; ++i) pixels[i] = static_cast<uint8_t>(i * 7 + i / 320);
+  std::array<uint32_t, frame::kPictureBytes> out;
+  for (auto _ : state) {
+    uint32_t colours[256];
+    frame::DacToArgb(dac.data(), colours);
+    for (int i = 0; i < frame::kPictureBytes; ++i) out[i] = colours[pixels[i]];
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+    dac[3] ^= 1;  // a new palette each frame, as a program may load
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DacToArgbFrame);
+
+}  // namespace
