@@ -66,6 +66,23 @@ namespace {
 int16_t Advance(int16_t angle) { return angle >= 359 ? int16_t{0} : Wrap16(angle + 1); }
 }  // namespace
 
+void ErasePoints(const PointArray& points) {
+  for (int k = 1; k <= PointCount; ++k) {
+    const Point3D& p = points[k];
+    PlotPoint(p.x, p.y, p.z, 0);
+    PlotPoint(Wrap16(p.x - 20), p.y, p.z, 0);
+  }
+}
+
+void DrawPoints(const PointArray& points) {
+  for (int k = 1; k <= PointCount; ++k) {
+    const Point3D& p = points[k];
+    const int16_t j = Div16(p.z, 3);
+    PlotPoint(p.x, p.y, p.z, WrapU16(j + 1));                 // red
+    PlotPoint(Wrap16(p.x - 20), p.y, p.z, WrapU16(j + 65));  // blue, 20 units to the left
+  }
+}
+
 void DrawFrame(State& s) {
   s.angleZ = Advance(s.angleZ);
   s.angleY = Advance(s.angleY);
@@ -75,17 +92,8 @@ void DrawFrame(State& s) {
   for (int k = 1; k <= PointCount; ++k) TurnPoint(s, s.currentPoints[k]);
   frame::DelayMs(100);
   // All erasing before all drawing, so no new pixel is blanked in its own frame.
-  for (int k = 1; k <= PointCount; ++k) {
-    const Point3D& p = s.previousPoints[k];
-    PlotPoint(p.x, p.y, p.z, 0);
-    PlotPoint(Wrap16(p.x - 20), p.y, p.z, 0);
-  }
-  for (int k = 1; k <= PointCount; ++k) {
-    const Point3D& p = s.currentPoints[k];
-    const int16_t j = Div16(p.z, 3);
-    PlotPoint(p.x, p.y, p.z, WrapU16(j + 1));
-    PlotPoint(Wrap16(p.x - 20), p.y, p.z, WrapU16(j + 65));
-  }
+  ErasePoints(s.previousPoints);
+  DrawPoints(s.currentPoints);
 }
 
 bool EscapeRead() { return frame::KeyAvailable() && frame::ReadKeyCode() == 27; }

@@ -36,6 +36,9 @@ void TurnPoint(const State& s, Point3D& p);
 
 // Start-up after the unit initialisations: mode, surface, palette, angles.
 void SetUp(State& s);
+// Both pixels of every point: in colour 0, and in the depth's two colours.
+void ErasePoints(const PointArray& points);
+void DrawPoints(const PointArray& points);
 // One frame up to the key: angles, turning, delay, erase all, draw all.
 void DrawFrame(State& s);
 // True when the key read after a frame is Escape.

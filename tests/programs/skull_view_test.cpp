@@ -128,7 +128,9 @@ class EffectiveUser {
  public:
   explicit EffectiveUser(uid_t user) : saved_(geteuid()), switched_(seteuid(user) == 0) {}
   ~EffectiveUser() {
-    if (switched_) EXPECT_EQ(seteuid(saved_), 0);
+    if (switched_) {
+      EXPECT_EQ(seteuid(saved_), 0);
+    }
   }
   bool Switched() const { return switched_; }
 
