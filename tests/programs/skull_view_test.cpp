@@ -11,7 +11,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -42,6 +41,20 @@ std::vector<uint8_t> RingFile() {
     points.push_back(Point3D{static_cast<int16_t>(k % 60 - 30), static_cast<int16_t>(k / 12 - 29), -62});
   }
   return Records(points);
+}
+
+// The runtime's report: "Runtime error NNN at SSSS:OOOO." and a line end, with
+// NNN the code (any code when code < 0) and the location in upper-case hex.
+bool IsRunErrorReport(const std::string& text, int code = -1) {
+  const std::string head = "Runtime error ";
+  if (text.size() != head.size() + 3 + 4 + 9 + 2 || text.compare(0, head.size(), head) != 0) return false;
+  const std::string number = text.substr(head.size(), 3);
+  if (number.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (code >= 0 && std::stoi(number) != code) return false;
+  const std::string rest = text.substr(head.size() + 3);  // " at SSSS:OOOO.\n"
+  if (rest.compare(0, 4, " at ") != 0 || rest[8] != ':' || rest.substr(13) != ".\n") return false;
+  const std::string hex = rest.substr(4, 4) + rest.substr(9, 4);
+  return hex.find_first_not_of("0123456789ABCDEF") == std::string::npos;
 }
 
 // Each test runs in a directory of its own, where it places "skull.dot".
@@ -80,9 +93,7 @@ class SkullViewTest : public ::testing::Test {
     const frame::RunResult result = Run();
     EXPECT_EQ(result.exitCode, code);
     EXPECT_FALSE(result.normalEnd);
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\\.\n", code);
-    EXPECT_TRUE(std::regex_match(tm.ErrorOutput(), std::regex(expected))) << tm.ErrorOutput();
+    EXPECT_TRUE(IsRunErrorReport(tm.ErrorOutput(), code)) << tm.ErrorOutput();
     // The display stays in mode 13h with the palette loaded; no banner.
     EXPECT_EQ(tm.machine.GetVga().Mode(), frame::kMode13h);
     EXPECT_EQ(tm.Dac()[3 * 1 + 2], 62);
@@ -109,7 +120,7 @@ TEST_F(SkullViewTest, ShortFilesStopWith100) {
     const frame::RunResult result = frame::RunProgram(kSkullView, fresh.machine);
     EXPECT_EQ(result.exitCode, frame::dos_error::kDiskRead) << size;
     EXPECT_EQ(polls, 0) << "no frame is drawn";
-    EXPECT_TRUE(std::regex_match(fresh.ErrorOutput(), std::regex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+    EXPECT_TRUE(IsRunErrorReport(fresh.ErrorOutput(), 100))
         << fresh.ErrorOutput();
   }
 }
@@ -119,7 +130,7 @@ TEST_F(SkullViewTest, DirectoryInPlaceOfTheFileIsRefused) {
   const frame::RunResult result = Run();
   EXPECT_NE(result.exitCode, 0);
   EXPECT_FALSE(result.normalEnd);
-  EXPECT_TRUE(std::regex_match(tm.ErrorOutput(), std::regex("Runtime error \\d{3} at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+  EXPECT_TRUE(IsRunErrorReport(tm.ErrorOutput()))
       << tm.ErrorOutput();
 }
 
@@ -226,7 +237,7 @@ TEST_F(SkullViewTest, DivisionFaultOfTheProjectionStopsWith200) {
   const frame::RunResult result = frame::RunProgram(kSkullView, tm.machine);
   EXPECT_EQ(result.exitCode, frame::dos_error::kDivisionByZero);
   EXPECT_EQ(polls, 23) << "stopped while drawing frame 24";
-  EXPECT_TRUE(std::regex_match(tm.ErrorOutput(), std::regex("Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+  EXPECT_TRUE(IsRunErrorReport(tm.ErrorOutput(), 200))
       << tm.ErrorOutput();
   EXPECT_EQ(tm.machine.GetVga().Mode(), frame::kMode13h);
 }
@@ -236,7 +247,10 @@ TEST(SkullProjection, DivisorZeroAndTheOverflowingQuotientAreStop200) {
   EXPECT_EQ(testing_support::ExitCodeOf([] { ProjectPoint(Point3D{5, 5, -300}); }), 200);
   // y x 300 wraps to -32768 for y = 8192, and d = -1 at depth -301.
   EXPECT_EQ(testing_support::ExitCodeOf([] { ProjectPoint(Point3D{0, 8192, -301}); }), 200);
-  EXPECT_TRUE(std::regex_search(tm.ErrorOutput(), std::regex("^Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")));
+  const std::string reports = tm.ErrorOutput();
+  ASSERT_EQ(reports.size() % 32, 0u);
+  EXPECT_TRUE(IsRunErrorReport(reports.substr(0, 32), 200)) << reports;
+  EXPECT_TRUE(IsRunErrorReport(reports.substr(32), 200)) << reports;
 }
 
 TEST(SkullProjection, OffsetsOfKnownPoints) {
