@@ -29,6 +29,8 @@ inline constexpr int kCentreZ = 88 - 150;
 inline constexpr int kBallRadius = 76;
 // The radius the model is scaled to before rounding (rounding adds at most sqrt(3)/2).
 inline constexpr double kTargetRadius = 74.5;
+// How far the turning centre sits above the enclosing ball's centre, in millimetres.
+inline constexpr double kCentreRaise = 7;
 
 struct Vec {
   double x, u, f;
@@ -90,11 +92,11 @@ struct Builder {
 // An orbit: a dense rim, an ellipse leaning back toward the temple, and a small
 // ring far inside, so the socket reads as a dark hollow with a bright edge.
 inline void Orbits(Builder& b) {
-  const double cx = 32, cu = 2, halfWidth = 20, halfHeight = 17;
+  const double cx = 32, cu = 3, halfWidth = 20, halfHeight = 19;
   const struct {
     double scale, depth;
     int count;
-  } rings[] = {{1.0, 0, 34}, {0.45, 26, 9}};
+  } rings[] = {{1.0, 0, 36}, {0.4, 28, 7}};
   for (const auto& ring : rings) {
     for (int i = 0; i < ring.count; ++i) {
       const double a = Deg(360.0 * i / ring.count);
@@ -143,26 +145,26 @@ inline void Nose(Builder& b) {
 // The cheekbones: the body under the outer orbit and the arch back to the ear.
 inline void Cheekbones(Builder& b) {
   for (int row = 0; row < 3; ++row) {
-    for (int i = 0; i < 4; ++i) {
-      const double x = 44 + 4 * i;
-      const double u = -14 - 6 * row + 2 * i;
-      const double f = 70 - 5 * i - 2 * row;
+    for (int i = 0; i < 3; ++i) {
+      const double x = 50 + 4 * i;
+      const double u = -20 - 6 * row + 3 * i;
+      const double f = 66 - 6 * i - 2 * row;
       b.AddPair(x, u, f);
     }
   }
-  for (int i = 0; i < 10; ++i) {
-    const double t = i / 9.0;
-    b.AddPair(58 + 5 * t, -16 - 2 * t, 50 - 42 * t);
-    b.AddPair(58 + 5 * t, -22 - 2 * t, 50 - 42 * t);
+  for (int i = 0; i < 12; ++i) {
+    const double t = i / 11.0;
+    b.AddPair(61 + 3 * t, -17 - 3 * t, 48 - 40 * t);
+    if (i % 2 == 0) b.AddPair(61 + 3 * t, -23 - 3 * t, 48 - 40 * t);
   }
 }
 
 // The upper jaw's face: between the nose, the cheeks and the teeth.
 inline void Maxilla(Builder& b) {
   for (int row = 0; row < 2; ++row) {
-    for (int i = 0; i < 5; ++i) {
-      const double x = 20 + 6 * i + 3 * row + 0.5 * b.jitter.Next();
-      const double u = -26 - 12 * row + 0.5 * b.jitter.Next();
+    for (int i = 0; i < 4; ++i) {
+      const double x = 20 + 7 * i + 4 * row + 0.5 * b.jitter.Next();
+      const double u = -32 - 9 * row - 2 * i + 0.5 * b.jitter.Next();
       const double f = 82 - 0.014 * x * x - 2 * row;
       b.AddPair(x, u, f);
     }
@@ -287,6 +289,11 @@ inline Vec EnclosingCentre(const std::vector<Vec>& points) {
     c.f += (points[far].f - c.f) / (step + 1);
   }
   c.x = 0;  // the model is symmetric; keep its midline on the turning axis
+  // The program's truncations toward zero merge the heights -1..1 about the
+  // centre into one screen row, which shows as a line where the model is dense
+  // at that height. Raised a little, that row crosses the orbits' steep sides
+  // rather than their floors and the cheekbones.
+  c.u += kCentreRaise;
   return c;
 }
 
