@@ -31,8 +31,8 @@ void BuildWaveTable(WaveTableArray& table) {
 void BuildPalette(mode13::PaletteBuffer& palette) {
   mode13::ClearPaletteRange(palette, 0, 255);
   for (int i = 0; i <= 63; ++i) {
-    palette[3 * i + 2] = static_cast<uint8_t>(i);         // blue ramp, 0..63
-    palette[3 * (64 + i)] = static_cast<uint8_t>(i);      // red ramp, 64..127
+    palette[3 * i + 2] = static_cast<uint8_t>(i);     // blue ramp, 0..63
+    palette[3 * (64 + i)] = static_cast<uint8_t>(i);  // red ramp, 64..127
   }
 }
 
@@ -44,9 +44,7 @@ void ProjectWavePoint(const State& s, WavePoint& p) {
   p.screenY = WrapU16(Div16(height, p.z) + 99);
 }
 
-bool WavePointOnScreen(const WavePoint& p) {
-  return p.z != 0 && p.blueX <= 319 && p.redX <= 319 && p.screenY <= 199;
-}
+bool WavePointOnScreen(const WavePoint& p) { return p.z != 0 && p.blueX <= 319 && p.redX <= 319 && p.screenY <= 199; }
 
 void SpawnWavePoint(State& s, WavePoint& p) {
   const int16_t c = s.spawnColumn;

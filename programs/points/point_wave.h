@@ -28,11 +28,11 @@ using WaveTableArray = std::array<int16_t, WaveColumns>;
 
 struct State {
   mode13::PaletteBuffer palette;
-  WaveTableArray waveTable;                    // 0..319
+  WaveTableArray waveTable;                      // 0..319
   std::array<WavePoint, PointCount + 1> points;  // 1..PointCount
-  int16_t spawnColumn;                         // 0..318, where the next point enters
-  int16_t spawnPhase;                          // even, 0..98: scales the heights of entering points
-  int16_t scalePhase;                          // 0..99: scales the shown heights of all points
+  int16_t spawnColumn;                           // 0..318, where the next point enters
+  int16_t spawnPhase;                            // even, 0..98: scales the heights of entering points
+  int16_t scalePhase;                            // 0..99: scales the shown heights of all points
 };
 
 void BuildWaveTable(WaveTableArray& table);

@@ -83,7 +83,7 @@ void DrawPoints(const PointArray& points) {
   for (int k = 1; k <= PointCount; ++k) {
     const Point3D& p = points[k];
     const int16_t j = Div16(p.z, 3);
-    PlotPoint(p.x, p.y, p.z, WrapU16(j + 1));                 // red
+    PlotPoint(p.x, p.y, p.z, WrapU16(j + 1));                // red
     PlotPoint(Wrap16(p.x - 20), p.y, p.z, WrapU16(j + 65));  // blue, 20 units to the left
   }
 }

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <tuple>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/test_machine.h"
@@ -22,7 +22,8 @@ class PointWaveTest : public ::testing::Test {
 
 TEST_F(PointWaveTest, WaveTablePeaksAt19AndFollowsItsQuarter) {
   const WaveTableArray& w = s->waveTable;
-  const int firstQuarter[26] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16, 17, 18, 18, 19, 19, 19, 19, 19, 19};
+  const int firstQuarter[26] = {0,  1,  2,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13,
+                                14, 15, 16, 16, 17, 18, 18, 19, 19, 19, 19, 19, 19};
   for (int i = 0; i <= 25; ++i) EXPECT_EQ(w[i], firstQuarter[i]) << "i = " << i;
   for (const int peak : {25, 125, 225}) EXPECT_EQ(w[peak], 19) << peak;
   for (const int trough : {75, 175, 275}) EXPECT_EQ(w[trough], -19) << trough;
@@ -53,7 +54,8 @@ TEST_F(PointWaveTest, SpawnColumnsRunThroughAll319BeforeRepeating) {
   EXPECT_EQ(start, (std::vector<int>{0, 9, 18}));
   // 306, 315, then over the end to 5, 14.
   const auto at306 = std::find(columns.begin(), columns.end(), 306) - columns.begin();
-  EXPECT_EQ(std::vector<int>(columns.begin() + at306, columns.begin() + at306 + 4), (std::vector<int>{306, 315, 5, 14}));
+  EXPECT_EQ(std::vector<int>(columns.begin() + at306, columns.begin() + at306 + 4),
+            (std::vector<int>{306, 315, 5, 14}));
 }
 
 TEST_F(PointWaveTest, SpawnedPointLandsOnScreenAtTheFarDepth) {
@@ -61,8 +63,8 @@ TEST_F(PointWaveTest, SpawnedPointLandsOnScreenAtTheFarDepth) {
     int16_t column, x;
     uint16_t blueX, redX;
   };
-  for (const Case c : {Case{0, -10017, 0, 2}, Case{157, -126, 157, 159}, Case{158, -63, 158, 159},
-                       Case{318, 10017, 318, 319}}) {
+  for (const Case c :
+       {Case{0, -10017, 0, 2}, Case{157, -126, 157, 159}, Case{158, -63, 158, 159}, Case{318, 10017, 318, 319}}) {
     s->spawnColumn = c.column;
     s->spawnPhase = 10;
     WavePoint p{};
@@ -177,7 +179,7 @@ TEST_F(PointWaveTest, PhasesWrapAndAZeroScaleFlattensTheField) {
   PlaceInitial(*s);
   WarmUp(*s);
   for (int n = 0; n < 37; ++n) MoveWavePoints(*s);
-  EXPECT_EQ(s->scalePhase, 0);  // 63 + 37, past 99
+  EXPECT_EQ(s->scalePhase, 0);   // 63 + 37, past 99
   EXPECT_EQ(s->spawnPhase, 66);  // 92, 94, 96, 98, 0, ... 66
   // WaveTable[0] = 0: the next frame shows every point at floor height.
   MoveWavePoints(*s);
@@ -229,7 +231,8 @@ TEST(PointWaveKeys, FirstFrameShowsPointsSpreadOverTheFloor) {
   options.program = &kPointWave;
   options.frames = 1;
   std::vector<uint8_t> picture;
-  recorder::Run(options, [&](const uint8_t* pixels, const uint8_t*, uint64_t) { picture.assign(pixels, pixels + 64000); });
+  recorder::Run(options,
+                [&](const uint8_t* pixels, const uint8_t*, uint64_t) { picture.assign(pixels, pixels + 64000); });
   ASSERT_EQ(picture.size(), 64000u);
   int lit = 0;
   std::set<int> columns;

@@ -120,8 +120,7 @@ TEST_F(SkullViewTest, ShortFilesStopWith100) {
     const frame::RunResult result = frame::RunProgram(kSkullView, fresh.machine);
     EXPECT_EQ(result.exitCode, frame::dos_error::kDiskRead) << size;
     EXPECT_EQ(polls, 0) << "no frame is drawn";
-    EXPECT_TRUE(IsRunErrorReport(fresh.ErrorOutput(), 100))
-        << fresh.ErrorOutput();
+    EXPECT_TRUE(IsRunErrorReport(fresh.ErrorOutput(), 100)) << fresh.ErrorOutput();
   }
 }
 
@@ -130,8 +129,7 @@ TEST_F(SkullViewTest, DirectoryInPlaceOfTheFileIsRefused) {
   const frame::RunResult result = Run();
   EXPECT_NE(result.exitCode, 0);
   EXPECT_FALSE(result.normalEnd);
-  EXPECT_TRUE(IsRunErrorReport(tm.ErrorOutput()))
-      << tm.ErrorOutput();
+  EXPECT_TRUE(IsRunErrorReport(tm.ErrorOutput())) << tm.ErrorOutput();
 }
 
 // Runs as another user for its lifetime, where the process may switch.
@@ -237,8 +235,7 @@ TEST_F(SkullViewTest, DivisionFaultOfTheProjectionStopsWith200) {
   const frame::RunResult result = frame::RunProgram(kSkullView, tm.machine);
   EXPECT_EQ(result.exitCode, frame::dos_error::kDivisionByZero);
   EXPECT_EQ(polls, 23) << "stopped while drawing frame 24";
-  EXPECT_TRUE(IsRunErrorReport(tm.ErrorOutput(), 200))
-      << tm.ErrorOutput();
+  EXPECT_TRUE(IsRunErrorReport(tm.ErrorOutput(), 200)) << tm.ErrorOutput();
   EXPECT_EQ(tm.machine.GetVga().Mode(), frame::kMode13h);
 }
 
@@ -259,7 +256,7 @@ TEST(SkullProjection, OffsetsOfKnownPoints) {
     int blue, red;
   };
   const Case cases[] = {
-      {{0, 0, 60}, 99 * 320 + 159, 99 * 320 + 175},   // 6000 div 360 = 16 columns to the right
+      {{0, 0, 60}, 99 * 320 + 159, 99 * 320 + 175},  // 6000 div 360 = 16 columns to the right
       {{0, 0, 0}, 99 * 320 + 159, 99 * 320 + 179},
       {{100, 0, 0}, 99 * 320 + 259, 99 * 320 - 98 + 159},  // 120 x 300 wraps to -29536
       {{0, 50, 100}, (15000 / 400 + 99) * 320 + 159, (15000 / 400 + 99) * 320 + 174},
@@ -287,10 +284,10 @@ TEST(SkullProjection, ColoursByDepth) {
     bool blueShown, redShown;
   };
   const Case cases[] = {
-      {3, 1, 65, true, true},        {60, 20, 84, true, true},      {188, 62, 126, true, true},
-      {2, 0, 64, false, true},       {-2, 0, 64, false, true},      {189, 63, 127, false, false},
-      {191, 63, 127, false, false},  {192, 64, 128, true, false},   {-3, 255, 63, false, false},
-      {-30, 246, 54, false, true},   {300, 100, 164, true, false},
+      {3, 1, 65, true, true},       {60, 20, 84, true, true},     {188, 62, 126, true, true},
+      {2, 0, 64, false, true},      {-2, 0, 64, false, true},     {189, 63, 127, false, false},
+      {191, 63, 127, false, false}, {192, 64, 128, true, false},  {-3, 255, 63, false, false},
+      {-30, 246, 54, false, true},  {300, 100, 164, true, false},
   };
   for (const Case& c : cases) {
     const Point3D p{0, 0, c.z};
@@ -365,10 +362,11 @@ TEST_F(SkullFrameTest, KeysToggleTheSpinsFoldedAndEscapeQuits) {
     bool x, y, z, quit;
   };
   const Case cases[] = {
-      {'x', false, true, true, false}, {'X', false, true, true, false}, {'y', true, false, true, false},
-      {'Y', true, false, true, false}, {'z', true, true, false, false}, {'Z', true, true, false, false},
-      {27, true, true, true, true},    {'a', true, true, true, false},  {0, true, true, true, false},
-      {'x' - 32 + 128, true, true, true, false},
+      {'x', false, true, true, false}, {'X', false, true, true, false},
+      {'y', true, false, true, false}, {'Y', true, false, true, false},
+      {'z', true, true, false, false}, {'Z', true, true, false, false},
+      {27, true, true, true, true},    {'a', true, true, true, false},
+      {0, true, true, true, false},    {'x' - 32 + 128, true, true, true, false},
   };
   for (const Case& c : cases) {
     s->spinX = s->spinY = s->spinZ = true;
@@ -397,9 +395,10 @@ TEST_F(SkullFrameTest, AnExtendedKeysSecondCodeActsInTheNextFrame) {
     uint8_t scan;
     bool x, y, z, quit;
   };
-  const Case cases[] = {{27, true, true, true, true},     {88, false, true, true, false}, {120, false, true, true, false},
-                        {89, true, false, true, false},   {121, true, false, true, false}, {90, true, true, false, false},
-                        {122, true, true, false, false},  {72, true, true, true, false}};
+  const Case cases[] = {{27, true, true, true, true},    {88, false, true, true, false},
+                        {120, false, true, true, false}, {89, true, false, true, false},
+                        {121, true, false, true, false}, {90, true, true, false, false},
+                        {122, true, true, false, false}, {72, true, true, true, false}};
   for (const Case& c : cases) {
     s->spinX = s->spinY = s->spinZ = true;
     s->quitRequested = false;

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -94,8 +94,8 @@ TEST(SurfaceSpin, ColoursByDepth) {
     int16_t z;
     uint8_t red, blue;
   };
-  for (const Case c : {Case{-2, 1, 65}, Case{2, 1, 65}, Case{-3, 0, 64}, Case{-5, 0, 64}, Case{104, 35, 99},
-                       Case{50, 17, 81}}) {
+  for (const Case c :
+       {Case{-2, 1, 65}, Case{2, 1, 65}, Case{-3, 0, 64}, Case{-5, 0, 64}, Case{104, 35, 99}, Case{50, 17, 81}}) {
     PointArray points{};
     for (int k = 1; k <= PointCount; ++k) points[k] = Point3D{0, 0, c.z};
     DrawPoints(points);
@@ -111,7 +111,9 @@ TEST(SurfaceSpin, ColoursByDepth) {
 // The picture a frame should leave: the last store at each pixel wins, nothing else lit.
 std::vector<uint8_t> ExpectedPicture(const PointArray& points) {
   std::vector<uint8_t> picture(65536, 0);
-  const auto offset = [](int x, int y, int z) { return ((y * 200) / (z + 200) + 99) * 320 + (x * 200) / (z + 200) + 159; };
+  const auto offset = [](int x, int y, int z) {
+    return ((y * 200) / (z + 200) + 99) * 320 + (x * 200) / (z + 200) + 159;
+  };
   for (int k = 1; k <= PointCount; ++k) {
     const Point3D& p = points[k];
     const int j = p.z / 3;
@@ -186,9 +188,9 @@ int FramesUntilEnd(const std::string& keys) {
 
 TEST(SurfaceSpin, OnlyEscapeQuitsOneCodePerFrame) {
   EXPECT_EQ(FramesUntilEnd("3:Escape"), 3);
-  EXPECT_EQ(FramesUntilEnd("3:a,3:Escape"), 4);            // 'a' is consumed in frame 3
-  EXPECT_EQ(FramesUntilEnd("3:Up,3:Escape"), 5);           // 0, then the scan code, then Escape
-  EXPECT_EQ(FramesUntilEnd("5:code:0:27"), 6);             // an extended key whose second code is 27
+  EXPECT_EQ(FramesUntilEnd("3:a,3:Escape"), 4);   // 'a' is consumed in frame 3
+  EXPECT_EQ(FramesUntilEnd("3:Up,3:Escape"), 5);  // 0, then the scan code, then Escape
+  EXPECT_EQ(FramesUntilEnd("5:code:0:27"), 6);    // an extended key whose second code is 27
   EXPECT_EQ(FramesUntilEnd("2:a,3:Space,4:x"), -1);
 }
 

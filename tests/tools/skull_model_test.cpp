@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <string>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "programs/points/skull_view.h"

@@ -15,8 +15,8 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace skull_model {
@@ -199,7 +199,7 @@ inline void Mandible(Builder& b) {
   for (int row = 0; row < rows; ++row) {
     const double r = static_cast<double>(row) / (rows - 1);  // 0 at the gum, 1 at the lower border
     for (int i = 0; i < perRow; ++i) {
-      const double t = (i + 0.5 * (row % 2)) / perRow;       // 0 at the chin, 1 at the angle
+      const double t = (i + 0.5 * (row % 2)) / perRow;  // 0 at the chin, 1 at the angle
       const double x = 4 + 44 * t;
       const double u = -75 - 30 * r + (18 * r + 4) * t * t;
       const double f = 83 - 72 * t * t - 3 * r * (1 - t);
@@ -210,8 +210,8 @@ inline void Mandible(Builder& b) {
   for (int i = 0; i < 4; ++i) b.Add(0, -76 - 10 * i, 83 - 2 * i + (i == 3 ? 2 : 0));
   for (int i = 0; i < 9; ++i) {
     const double t = i / 8.0;
-    b.AddPair(48 + 2 * t, -83 + 46 * t, 9 - 10 * t);   // back edge of the ramus to the joint
-    b.AddPair(46 - 2 * t, -78 + 34 * t, 18 + 8 * t);   // front edge to the coronoid process
+    b.AddPair(48 + 2 * t, -83 + 46 * t, 9 - 10 * t);  // back edge of the ramus to the joint
+    b.AddPair(46 - 2 * t, -78 + 34 * t, 18 + 8 * t);  // front edge to the coronoid process
   }
 }
 
@@ -221,10 +221,9 @@ inline void Cranium(Builder& b, int count) {
   const Vec centre{0, 30, -12};
   const double rx = 70, ru = 72, rf = 94;
   const auto keep = [](double x, double u, double f) {
-    if (u < -10 && f > -40) return false;       // the base, the face and the jaw's place
+    if (u < -10 && f > -40) return false;                    // the base, the face and the jaw's place
     if (u < 18 && f > 20 && std::abs(x) < 60) return false;  // behind the face
-    (void)x;
-    return u > -40;
+    return u > -40;                                          // below the back of the head
   };
   const double golden = kPi * (3 - std::sqrt(5.0));
   for (int total = count;; ++total) {
@@ -236,17 +235,13 @@ inline void Cranium(Builder& b, int count) {
       const double x = centre.x + rx * ring * Sin(a);
       const double u = centre.u + ru * cu;
       double f = centre.f + rf * ring * Cos(a);
-      // The forehead is flatter and the back of the head fuller than an ellipsoid.
+      // The forehead is flatter than an ellipsoid's end.
       if (f > 40) f = 40 + (f - 40) * 0.85;
       if (keep(x, u, f)) kept.push_back(Vec{x, u, f});
     }
     if (static_cast<int>(kept.size()) >= count) {
-      // Drop the surplus evenly.
-      const size_t surplus = kept.size() - count;
-      for (size_t k = 0; k < static_cast<size_t>(count); ++k) {
-        b.points.push_back(kept[k * kept.size() / count]);
-      }
-      (void)surplus;
+      // Drop the surplus evenly along the spiral.
+      for (size_t k = 0; k < static_cast<size_t>(count); ++k) b.points.push_back(kept[k * kept.size() / count]);
       return;
     }
   }
