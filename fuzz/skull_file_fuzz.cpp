@@ -24,13 +24,23 @@ struct Stop {};
 
 constexpr size_t kFileBytes = points::skull::FileBytes;
 constexpr int kFrames = 3;
-constexpr size_t kMaxKeys = 8;
+constexpr size_t kMaxKeys = 32;  // up to frame 35: the turns reach depth -300 from frame 24 on
 
 bool EnterScratchDirectory() {
   char pattern[] = "/tmp/skull_file_fuzz_XXXXXX";
   if (!mkdtemp(pattern) || chdir(pattern) != 0) std::abort();
   return true;
 }
+
+// How the runs ended, printed when the fuzzer exits: the paths it reached.
+struct Tally {
+  unsigned long escape = 0, missing = 0, shortFile = 0, division = 0, running = 0;
+  ~Tally() {
+    std::fprintf(stderr, "skull_file_fuzz: exit 0: %lu, 2: %lu, 100: %lu, 200: %lu; still running: %lu\n", escape,
+                 missing, shortFile, division, running);
+  }
+};
+Tally tally;
 
 void WritePointFile(const uint8_t* data, size_t size) {
   const int fd = open(points::skull::PointFileName, O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -77,17 +87,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (result.exitCode) {
       case 0:
         if (!result.normalEnd) std::abort();
+        ++tally.escape;
         break;
       case 2:
       case 100:
       case 200:
         if (result.normalEnd) std::abort();
+        ++(result.exitCode == 2 ? tally.missing : result.exitCode == 100 ? tally.shortFile : tally.division);
         break;
       default:
         std::fprintf(stderr, "unexpected exit code %d\n", result.exitCode);
         std::abort();
     }
   } catch (const Stop&) {
+    ++tally.running;
   }
   return 0;
 }
