@@ -201,8 +201,8 @@ inline void Mandible(Builder& b) {
     for (int i = 0; i < perRow; ++i) {
       const double t = (i + 0.5 * (row % 2)) / perRow;  // 0 at the chin, 1 at the angle
       const double x = 4 + 44 * t;
-      const double u = -75 - 30 * r + (18 * r + 4) * t * t;
-      const double f = 83 - 72 * t * t - 3 * r * (1 - t);
+      const double u = -75 - 30 * r + (24 * r + 4) * t * t;          // the lower border rises to the angle
+      const double f = 83 - 70 * t * t + 2 * r * (1 - t) * (1 - t);  // the chin juts at its foot
       b.AddPair(x, u, f);
     }
   }
@@ -210,9 +210,18 @@ inline void Mandible(Builder& b) {
   for (int i = 0; i < 4; ++i) b.Add(0, -76 - 10 * i, 83 - 2 * i + (i == 3 ? 2 : 0));
   for (int i = 0; i < 9; ++i) {
     const double t = i / 8.0;
-    b.AddPair(48 + 2 * t, -83 + 46 * t, 9 - 10 * t);  // back edge of the ramus to the joint
-    b.AddPair(46 - 2 * t, -78 + 34 * t, 18 + 8 * t);  // front edge to the coronoid process
+    b.AddPair(48 + 2 * t, -79 + 43 * t, 11 - 11 * t);  // back edge of the ramus to the joint
+    b.AddPair(46 - 2 * t, -78 + 34 * t, 18 + 8 * t);   // front edge to the coronoid process
   }
+}
+
+// The ear openings behind the jaw's joints, with the mastoid process below each.
+inline void Ears(Builder& b) {
+  for (int i = 0; i < 8; ++i) {
+    const double a = Deg(45.0 * i);
+    b.AddPair(64, -24 + 5 * Sin(a), -8 + 5 * Cos(a));
+  }
+  for (int i = 0; i < 3; ++i) b.AddPair(58 - 2 * i, -34 - 6 * i, -16 + i);
 }
 
 // The cranium: an egg-shaped shell sampled evenly (a spiral over the sphere),
@@ -260,6 +269,7 @@ inline std::vector<Vec> BuildModel() {
   detail::UpperTeeth(b);
   detail::LowerTeeth(b);
   detail::Mandible(b);
+  detail::Ears(b);
   detail::Cranium(b, kPointCount - static_cast<int>(b.points.size()));
   return b.points;
 }
