@@ -33,6 +33,8 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libpng-dev libgif-dev)
 # What the tests and benchmarks add.
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev)
+# The point file's fuzz target: clang with its libFuzzer runtime.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # What the web page and its browser tests add: Debian's emscripten (offline,
 # no ports), Debian's chromium for the tests, node for the tests and the server.

@@ -1,0 +1,137 @@
+#include "programs/points/skull_view.h"
+
+#include <memory>
+
+#include "frame/arith.h"
+#include "frame/runtime.h"
+#include "trig/trig.h"
+
+namespace points::skull {
+
+using frame::Div16;
+using frame::Wrap16;
+using frame::WrapU16;
+
+void BuildPalette(mode13::PaletteBuffer& palette) {
+  const auto set = [&palette](int entry, int red, int green, int blue) {
+    palette[3 * entry] = static_cast<uint8_t>(red);
+    palette[3 * entry + 1] = static_cast<uint8_t>(green);
+    palette[3 * entry + 2] = static_cast<uint8_t>(blue);
+  };
+  for (int i = 0; i <= 63; ++i) {
+    set(i, 0, 0, 63 - i);
+    // (63 - i) x 0.7 rounded half up, in integers: in double precision some
+    // products land just under their half (45 x 0.7 = 31.4999...) and round down.
+    set(64 + i, (7 * (63 - i) + 5) / 10, 0, 0);
+  }
+}
+
+void ReadPointFile(State& s) {
+  // The records are little-endian on disk; decode them whatever the host's order.
+  std::array<uint8_t, FileBytes> bytes;
+  frame::OpenRecordFile(PointFileName, RecordSize);
+  frame::ReadRecords(bytes.data(), PointCount);
+  frame::CloseRecordFile();
+  const auto field = [&bytes](int at) { return static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8); };
+  for (int k = 1; k <= PointCount; ++k) {
+    const int at = (k - 1) * RecordSize;
+    s.modelPoints[k] = Point3D{field(at), field(at + 2), field(at + 4)};
+  }
+}
+
+void TurnPoint(const State& s, Point3D& p) {
+  trig::Rotate(p.x, p.y, 0, 0, static_cast<uint16_t>(s.angleZ));
+  trig::Rotate(p.x, p.z, 0, TurnDepth, static_cast<uint16_t>(s.angleY));
+  trig::Rotate(p.y, p.z, 0, TurnDepth, static_cast<uint16_t>(s.angleX));
+}
+
+Offsets ProjectPoint(const Point3D& p) {
+  const int16_t d = Wrap16(p.z + 300);
+  const int16_t rowTerm = Wrap16((Div16(Wrap16(p.y * 300), d) + 99) * 320);
+  const int16_t blue = Wrap16(rowTerm + Div16(Wrap16(p.x * 300), d) + 159);
+  const int16_t red = Wrap16(rowTerm + Div16(Wrap16((p.x + 20) * 300), d) + 159);
+  return Offsets{WrapU16(blue), WrapU16(red)};
+}
+
+uint8_t BlueColour(const Point3D& p) { return static_cast<uint8_t>(Div16(p.z, 3)); }
+uint8_t RedColour(const Point3D& p) { return static_cast<uint8_t>(Div16(p.z, 3) + 64); }
+
+void SetUp(State& s) {
+  mode13::SetMode13();
+  BuildPalette(s.palette);
+  mode13::LoadPalette(s.palette, 1, 255);
+  s.angleX = 89;
+  s.angleY = 0;
+  s.angleZ = 0;
+  s.spinX = s.spinY = s.spinZ = true;
+  s.quitRequested = false;
+  ReadPointFile(s);
+  for (int k = 1; k <= PointCount; ++k) {
+    s.modelPoints[k].z = Wrap16(s.modelPoints[k].z + DepthRaise);
+    s.blueOffset[k] = 0;
+    s.redOffset[k] = 0;
+  }
+}
+
+void DrawPoints(State& s) {
+  for (int k = 1; k <= PointCount; ++k) {
+    frame::PokeVideo(s.blueOffset[k], 0);
+    frame::PokeVideo(s.redOffset[k], 0);
+    Point3D& p = s.currentPoints[k];
+    p = s.modelPoints[k];
+    TurnPoint(s, p);
+    const Offsets at = ProjectPoint(p);
+    s.blueOffset[k] = at.blue;
+    s.redOffset[k] = at.red;
+    frame::PokeVideo(at.blue, BlueColour(p));
+    frame::PokeVideo(at.red, RedColour(p));
+  }
+}
+
+namespace {
+int16_t Advance(int16_t angle) { return angle >= 358 ? Wrap16(angle - 358) : Wrap16(angle + 2); }
+}  // namespace
+
+void HandleKey(State& s, uint8_t code) {
+  switch (frame::ToUpperCase(code)) {
+    case 27:
+      s.quitRequested = true;
+      break;
+    case 'X':
+      s.spinX = !s.spinX;
+      break;
+    case 'Y':
+      s.spinY = !s.spinY;
+      break;
+    case 'Z':
+      s.spinZ = !s.spinZ;
+      break;
+    default:  // also the 0 before an extended key's second code, read next frame
+      break;
+  }
+}
+
+void EndFrame(State& s) {
+  if (s.spinX) s.angleX = Advance(s.angleX);
+  if (s.spinY) s.angleY = Advance(s.angleY);
+  if (s.spinZ) s.angleZ = Advance(s.angleZ);
+  if (frame::KeyAvailable()) HandleKey(s, frame::ReadKeyCode());
+  frame::DelayMs(20);
+}
+
+void Body() {
+  const auto s = std::make_unique<State>();
+  SetUp(*s);
+  do {
+    DrawPoints(*s);
+    EndFrame(*s);
+  } while (!s->quitRequested);
+}
+
+}  // namespace points::skull
+
+namespace points {
+const frame::Program kSkullView{"skull_view", skull::Body, true,
+                                "a 700-point model read from skull.dot, turning about three axes",
+                                "X, Y, Z toggle the turning about each axis; Escape quits"};
+}

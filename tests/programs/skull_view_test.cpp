@@ -1,0 +1,464 @@
+#include "programs/points/skull_view.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/record_file.h"
+#include "tests/support/test_machine.h"
+#include "trig/trig.h"
+
+namespace points::skull {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> Records(const std::vector<Point3D>& points) {
+  std::vector<uint8_t> bytes;
+  for (const Point3D& p : points) {
+    for (const int16_t v : {p.x, p.y, p.z}) {
+      bytes.push_back(static_cast<uint8_t>(v & 0xFF));
+      bytes.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+    }
+  }
+  return bytes;
+}
+
+// A model of 700 points on a small ring about the turning centre, file depths.
+std::vector<uint8_t> RingFile() {
+  std::vector<Point3D> points;
+  for (int k = 0; k < PointCount; ++k) {
+    points.push_back(Point3D{static_cast<int16_t>(k % 60 - 30), static_cast<int16_t>(k / 12 - 29), -62});
+  }
+  return Records(points);
+}
+
+// The runtime's report: "Runtime error NNN at SSSS:OOOO." and a line end, with
+// NNN the code (any code when code < 0) and the location in upper-case hex.
+bool IsRunErrorReport(const std::string& text, int code = -1) {
+  const std::string head = "Runtime error ";
+  if (text.size() != head.size() + 3 + 4 + 9 + 2 || text.compare(0, head.size(), head) != 0) return false;
+  const std::string number = text.substr(head.size(), 3);
+  if (number.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (code >= 0 && std::stoi(number) != code) return false;
+  const std::string rest = text.substr(head.size() + 3);  // " at SSSS:OOOO.\n"
+  if (rest.compare(0, 4, " at ") != 0 || rest[8] != ':' || rest.substr(13) != ".\n") return false;
+  const std::string hex = rest.substr(4, 4) + rest.substr(9, 4);
+  return hex.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
+
+// Each test runs in a directory of its own, where it places "skull.dot".
+class SkullViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    trig::BuildTrigTables();
+    previous_ = fs::current_path();
+    char pattern[] = "/tmp/skull_view_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    std::error_code ignored;
+    fs::permissions(dir_ / PointFileName, fs::perms::owner_all, ignored);
+    fs::remove_all(dir_, ignored);
+  }
+
+  void WriteFile(const std::vector<uint8_t>& bytes) {
+    std::ofstream out(dir_ / PointFileName, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // Runs the program; Escape is typed before its look at the keyboard in frame `frames`.
+  frame::RunResult Run(int frames = 1) {
+    int polls = 0;
+    tm.machine.SetKeyPollHook([&] {
+      if (++polls == frames) tm.machine.PushKey(27, 0x01);
+    });
+    return frame::RunProgram(kSkullView, tm.machine);
+  }
+
+  // code < 0: any of the system's refusals, which is not 0.
+  void ExpectStoppedWith(int code) {
+    const frame::RunResult result = Run();
+    if (code < 0) {
+      EXPECT_NE(result.exitCode, 0);
+    } else {
+      EXPECT_EQ(result.exitCode, code);
+    }
+    EXPECT_FALSE(result.normalEnd);
+    EXPECT_TRUE(IsRunErrorReport(tm.ErrorOutput(), code)) << tm.ErrorOutput();
+    // The display stays in mode 13h with the palette loaded; no banner.
+    EXPECT_EQ(tm.machine.GetVga().Mode(), frame::kMode13h);
+    EXPECT_EQ(tm.Dac()[3 * 1 + 2], 62);
+  }
+
+  testing_support::TestMachine tm;
+  fs::path dir_;
+  fs::path previous_;
+};
+
+TEST_F(SkullViewTest, MissingFileStopsWith2BeforeTheFirstFrame) {
+  ExpectStoppedWith(frame::dos_error::kFileNotFound);
+  for (int i = 0; i < 64000; ++i) ASSERT_EQ(tm.Memory()[i], 0);
+}
+
+TEST_F(SkullViewTest, ShortFilesStopWith100) {
+  for (const size_t size : {size_t{0}, size_t{6}, size_t{4199}}) {
+    std::vector<uint8_t> bytes = RingFile();
+    bytes.resize(size);
+    WriteFile(bytes);
+    testing_support::TestMachine fresh;
+    int polls = 0;
+    fresh.machine.SetKeyPollHook([&] { ++polls; });
+    const frame::RunResult result = frame::RunProgram(kSkullView, fresh.machine);
+    EXPECT_EQ(result.exitCode, frame::dos_error::kDiskRead) << size;
+    EXPECT_EQ(polls, 0) << "no frame is drawn";
+    EXPECT_TRUE(IsRunErrorReport(fresh.ErrorOutput(), 100)) << fresh.ErrorOutput();
+  }
+}
+
+TEST_F(SkullViewTest, DirectoryInPlaceOfTheFileIsRefused) {
+  fs::create_directory(dir_ / PointFileName);
+  ExpectStoppedWith(-1);
+}
+
+// Runs as another user for its lifetime, where the process may switch.
+class EffectiveUser {
+ public:
+  explicit EffectiveUser(uid_t user) : saved_(geteuid()), switched_(seteuid(user) == 0) {}
+  ~EffectiveUser() {
+    if (switched_) {
+      EXPECT_EQ(seteuid(saved_), 0);
+    }
+  }
+  bool Switched() const { return switched_; }
+
+ private:
+  uid_t saved_;
+  bool switched_;
+};
+
+TEST_F(SkullViewTest, UnreadableFileIsRefused) {
+  // The system's refusal maps to DOS's "access denied".
+  EXPECT_EQ(frame::DosErrorFromErrno(EACCES, false), frame::dos_error::kAccessDenied);
+  WriteFile(RingFile());
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(dir_ / PointFileName, fs::perms::none);
+  if (geteuid() != 0) {
+    ExpectStoppedWith(-1);
+    return;
+  }
+  // Root reads a file of mode 000; an ordinary user may not.
+  const EffectiveUser nobody(65534);
+  if (!nobody.Switched()) GTEST_SKIP() << "running as root, which reads a file of mode 000, and cannot drop to a user";
+  ExpectStoppedWith(-1);
+}
+
+TEST_F(SkullViewTest, FileOf4200BytesRunsAndLongerFilesShowTheirFirst700Records) {
+  std::vector<uint8_t> bytes = RingFile();
+  WriteFile(bytes);
+  frame::RunResult result = Run(3);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(result.normalEnd);
+  // Frame 3 as the 4200-byte file shows it: rerun up to it and keep the picture.
+  const auto pictureAfter = [this](int frames) {
+    testing_support::TestMachine machine;
+    std::vector<uint8_t> picture;
+    int polls = 0;
+    machine.machine.SetKeyPollHook([&] {
+      if (++polls == frames) {
+        picture.assign(machine.Memory(), machine.Memory() + 65536);
+        machine.machine.PushKey(27, 0x01);
+      }
+    });
+    EXPECT_EQ(frame::RunProgram(kSkullView, machine.machine).exitCode, 0);
+    return picture;
+  };
+  const std::vector<uint8_t> exact = pictureAfter(3);
+  bytes.resize(5000, 0x7F);  // further records far off the screen, if anyone read them
+  WriteFile(bytes);
+  EXPECT_EQ(pictureAfter(3), exact);
+}
+
+TEST_F(SkullViewTest, RecordsAreReadInOrderLittleEndianAndRaised) {
+  std::vector<Point3D> points(PointCount, Point3D{0, 0, 0});
+  points[0] = Point3D{1, -2, 300};
+  points[699] = Point3D{-32768, 32767, 32700};
+  WriteFile(Records(points));
+  auto s = std::make_unique<State>();
+  mode13::Init();
+  skull::SetUp(*s);
+  EXPECT_EQ(s->modelPoints[1].x, 1);
+  EXPECT_EQ(s->modelPoints[1].y, -2);
+  EXPECT_EQ(s->modelPoints[1].z, 450);
+  EXPECT_EQ(s->modelPoints[700].x, -32768);
+  EXPECT_EQ(s->modelPoints[700].y, 32767);
+  EXPECT_EQ(s->modelPoints[700].z, -32686);  // 32700 + 150, wrapped
+  EXPECT_EQ(s->modelPoints[2].z, 150);
+  EXPECT_EQ(s->angleX, 89);
+  EXPECT_EQ(s->angleY, 0);
+  EXPECT_EQ(s->angleZ, 0);
+  EXPECT_TRUE(s->spinX && s->spinY && s->spinZ);
+}
+
+TEST_F(SkullViewTest, DivisionFaultOfTheProjectionStopsWith200) {
+  // Frame 24 is drawn with angles 135, 46, 46; find a model point that these
+  // turns carry to depth -300, where the divisor is 0.
+  auto s = std::make_unique<State>();
+  s->angleX = 135;
+  s->angleY = 46;
+  s->angleZ = 46;
+  std::optional<Point3D> found;
+  for (int y = -500; y <= 500 && !found; ++y) {
+    for (int z = -500; z <= 500 && !found; ++z) {
+      Point3D p{0, static_cast<int16_t>(y), static_cast<int16_t>(z + DepthRaise)};
+      TurnPoint(*s, p);
+      if (p.z == -300) found = Point3D{0, static_cast<int16_t>(y), static_cast<int16_t>(z)};
+    }
+  }
+  ASSERT_TRUE(found);
+  std::vector<Point3D> points(PointCount, Point3D{0, 0, -62});
+  points[350] = *found;
+  WriteFile(Records(points));
+  int polls = 0;
+  tm.machine.SetKeyPollHook([&] { ++polls; });
+  const frame::RunResult result = frame::RunProgram(kSkullView, tm.machine);
+  EXPECT_EQ(result.exitCode, frame::dos_error::kDivisionByZero);
+  EXPECT_EQ(polls, 23) << "stopped while drawing frame 24";
+  EXPECT_TRUE(IsRunErrorReport(tm.ErrorOutput(), 200)) << tm.ErrorOutput();
+  EXPECT_EQ(tm.machine.GetVga().Mode(), frame::kMode13h);
+}
+
+TEST(SkullProjection, DivisorZeroAndTheOverflowingQuotientAreStop200) {
+  testing_support::TestMachine tm;
+  EXPECT_EQ(testing_support::ExitCodeOf([] { ProjectPoint(Point3D{5, 5, -300}); }), 200);
+  // y x 300 wraps to -32768 for y = 8192, and d = -1 at depth -301.
+  EXPECT_EQ(testing_support::ExitCodeOf([] { ProjectPoint(Point3D{0, 8192, -301}); }), 200);
+  const std::string reports = tm.ErrorOutput();
+  ASSERT_EQ(reports.size() % 32, 0u);
+  EXPECT_TRUE(IsRunErrorReport(reports.substr(0, 32), 200)) << reports;
+  EXPECT_TRUE(IsRunErrorReport(reports.substr(32), 200)) << reports;
+}
+
+TEST(SkullProjection, OffsetsOfKnownPoints) {
+  struct Case {
+    Point3D p;
+    int blue, red;
+  };
+  const Case cases[] = {
+      {{0, 0, 60}, 99 * 320 + 159, 99 * 320 + 175},  // 6000 div 360 = 16 columns to the right
+      {{0, 0, 0}, 99 * 320 + 159, 99 * 320 + 179},
+      {{100, 0, 0}, 99 * 320 + 259, 99 * 320 - 98 + 159},  // 120 x 300 wraps to -29536
+      {{0, 50, 100}, (15000 / 400 + 99) * 320 + 159, (15000 / 400 + 99) * 320 + 174},
+      {{-30, -40, -150}, (-12000 / 150 + 99) * 320 + 99, (-12000 / 150 + 99) * 320 + 139},
+      // x x 300 wraps: 60000 is -5536, 66000 is 464.
+      {{200, 0, 0}, 99 * 320 - 18 + 159, 99 * 320 + 1 + 159},
+      // Row -1: the offset wraps to the top of the 64 KB window, outside the picture.
+      {{0, -100, 0}, 65536 - 320 + 159, 65536 - 320 + 179},
+  };
+  for (const Case& c : cases) {
+    const Offsets at = ProjectPoint(c.p);
+    EXPECT_EQ(at.blue, c.blue) << c.p.x << "," << c.p.y << "," << c.p.z;
+    EXPECT_EQ(at.red, c.red) << c.p.x << "," << c.p.y << "," << c.p.z;
+  }
+}
+
+TEST(SkullProjection, ColoursByDepth) {
+  mode13::PaletteBuffer palette{};
+  BuildPalette(palette);
+  // Colour 0 stays black on screen: entry 0 is never sent.
+  const auto shown = [&palette](uint8_t c) { return c != 0 && (palette[3 * c] | palette[3 * c + 2]) != 0; };
+  struct Case {
+    int16_t z;
+    int blue, red;
+    bool blueShown, redShown;
+  };
+  const Case cases[] = {
+      {3, 1, 65, true, true},       {60, 20, 84, true, true},     {188, 62, 126, true, true},
+      {2, 0, 64, false, true},      {-2, 0, 64, false, true},     {189, 63, 127, false, false},
+      {191, 63, 127, false, false}, {192, 64, 128, true, false},  {-3, 255, 63, false, false},
+      {-30, 246, 54, false, true},  {300, 100, 164, true, false},
+  };
+  for (const Case& c : cases) {
+    const Point3D p{0, 0, c.z};
+    EXPECT_EQ(BlueColour(p), c.blue) << c.z;
+    EXPECT_EQ(RedColour(p), c.red) << c.z;
+    EXPECT_EQ(shown(BlueColour(p)), c.blueShown) << c.z;
+    EXPECT_EQ(shown(RedColour(p)), c.redShown) << c.z;
+  }
+  EXPECT_EQ(palette[3 * 64], 44) << "the brightest red";
+}
+
+TEST(SkullPalette, BlueRampRedRampRoundedHalfUp) {
+  mode13::PaletteBuffer palette{};
+  BuildPalette(palette);
+  const int red[64] = {44, 43, 43, 42, 41, 41, 40, 39, 39, 38, 37, 36, 36, 35, 34, 34, 33, 32, 32, 31, 30, 29,
+                       29, 28, 27, 27, 26, 25, 25, 24, 23, 22, 22, 21, 20, 20, 19, 18, 18, 17, 16, 15, 15, 14,
+                       13, 13, 12, 11, 11, 10, 9,  8,  8,  7,  6,  6,  5,  4,  4,  3,  2,  1,  1,  0};
+  for (int i = 0; i <= 63; ++i) {
+    EXPECT_EQ(palette[3 * i], 0);
+    EXPECT_EQ(palette[3 * i + 1], 0);
+    EXPECT_EQ(palette[3 * i + 2], 63 - i) << i;
+    EXPECT_EQ(palette[3 * (64 + i)], red[i]) << "i = " << i;
+    EXPECT_EQ(palette[3 * (64 + i) + 1], 0);
+    EXPECT_EQ(palette[3 * (64 + i) + 2], 0);
+  }
+  for (int b = 3 * 128; b < 768; ++b) EXPECT_EQ(palette[b], 0);
+}
+
+TEST_F(SkullViewTest, EntryZeroIsNeverSent) {
+  WriteFile(RingFile());
+  EXPECT_EQ(Run().exitCode, 0);
+  // The buffer's entry 0 is full blue; the DAC keeps the mode set's black.
+  EXPECT_EQ(tm.Dac()[0], 0);
+  EXPECT_EQ(tm.Dac()[1], 0);
+  EXPECT_EQ(tm.Dac()[2], 0);
+  EXPECT_EQ(tm.Dac()[3 * 1 + 2], 62);
+  EXPECT_EQ(tm.Dac()[3 * 64], 44);
+  EXPECT_EQ(tm.Dac()[3 * 127], 0);
+}
+
+// The frame loop's pieces on a state of our own.
+class SkullFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    trig::BuildTrigTables();
+    s->angleX = 89;
+    s->spinX = s->spinY = s->spinZ = true;
+    for (int k = 1; k <= PointCount; ++k) s->modelPoints[k] = Point3D{0, 0, TurnDepth};
+  }
+  testing_support::TestMachine tm;
+  std::unique_ptr<State> s = std::make_unique<State>();
+};
+
+TEST_F(SkullFrameTest, AnglesAdvanceByTwoAndWrap) {
+  s->angleX = 359;
+  s->angleY = 358;
+  s->angleZ = 100;
+  EndFrame(*s);
+  EXPECT_EQ(s->angleX, 1);
+  EXPECT_EQ(s->angleY, 0);
+  EXPECT_EQ(s->angleZ, 102);
+  s->spinY = false;
+  EndFrame(*s);
+  EXPECT_EQ(s->angleX, 3);
+  EXPECT_EQ(s->angleY, 0);
+  EXPECT_EQ(s->angleZ, 104);
+}
+
+TEST_F(SkullFrameTest, KeysToggleTheSpinsFoldedAndEscapeQuits) {
+  struct Case {
+    uint8_t code;
+    bool x, y, z, quit;
+  };
+  const Case cases[] = {
+      {'x', false, true, true, false}, {'X', false, true, true, false},
+      {'y', true, false, true, false}, {'Y', true, false, true, false},
+      {'z', true, true, false, false}, {'Z', true, true, false, false},
+      {27, true, true, true, true},    {'a', true, true, true, false},
+      {0, true, true, true, false},    {'x' - 32 + 128, true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    s->spinX = s->spinY = s->spinZ = true;
+    s->quitRequested = false;
+    HandleKey(*s, c.code);
+    EXPECT_EQ(s->spinX, c.x) << int{c.code};
+    EXPECT_EQ(s->spinY, c.y) << int{c.code};
+    EXPECT_EQ(s->spinZ, c.z) << int{c.code};
+    EXPECT_EQ(s->quitRequested, c.quit) << int{c.code};
+  }
+  // Twice restores the turning, which resumes from where it stopped.
+  tm.machine.PushKey('x', 0x2D);
+  EndFrame(*s);
+  const int16_t stopped = s->angleX;
+  EndFrame(*s);
+  EXPECT_EQ(s->angleX, stopped);
+  tm.machine.PushKey('X', 0x2D);
+  EndFrame(*s);
+  EXPECT_EQ(s->angleX, stopped);  // the key comes after this frame's advance
+  EndFrame(*s);
+  EXPECT_EQ(s->angleX, stopped + 2);
+}
+
+TEST_F(SkullFrameTest, AnExtendedKeysSecondCodeActsInTheNextFrame) {
+  struct Case {
+    uint8_t scan;
+    bool x, y, z, quit;
+  };
+  const Case cases[] = {{27, true, true, true, true},    {88, false, true, true, false},
+                        {120, false, true, true, false}, {89, true, false, true, false},
+                        {121, true, false, true, false}, {90, true, true, false, false},
+                        {122, true, true, false, false}, {72, true, true, true, false}};
+  for (const Case& c : cases) {
+    s->spinX = s->spinY = s->spinZ = true;
+    s->quitRequested = false;
+    tm.machine.PushKey(0, c.scan);
+    EndFrame(*s);  // reads the 0: nothing yet
+    EXPECT_TRUE(s->spinX && s->spinY && s->spinZ && !s->quitRequested) << int{c.scan};
+    EndFrame(*s);  // the scan code, folded like any code
+    EXPECT_EQ(s->spinX, c.x) << int{c.scan};
+    EXPECT_EQ(s->spinY, c.y) << int{c.scan};
+    EXPECT_EQ(s->spinZ, c.z) << int{c.scan};
+    EXPECT_EQ(s->quitRequested, c.quit) << int{c.scan};
+    EXPECT_FALSE(frame::KeyAvailable());
+  }
+}
+
+TEST_F(SkullFrameTest, FirstFrameClearsTheTopLeftPixel) {
+  tm.machine.GetVga().Poke(0, 77);
+  DrawPoints(*s);
+  EXPECT_EQ(tm.Memory()[0], 0);
+}
+
+TEST_F(SkullFrameTest, OffScreenPixelsAreErasedAtTheSameOffsetsNextFrame) {
+  // Point 1 lands above the picture (a negative row wraps into 64000..65535),
+  // then on screen; the others stay at the centre.
+  s->angleX = 0;
+  s->modelPoints[1] = Point3D{0, -105, 0};  // turned to depth 2: only the red pixel shows
+  DrawPoints(*s);
+  const uint16_t off = s->redOffset[1];
+  EXPECT_GE(off, 64000);
+  EXPECT_NE(tm.Memory()[off], 0);
+  s->modelPoints[1] = Point3D{10, 10, TurnDepth};
+  DrawPoints(*s);
+  EXPECT_EQ(tm.Memory()[off], 0);
+  EXPECT_LT(s->redOffset[1], 64000);
+  EXPECT_NE(tm.Memory()[s->redOffset[1]], 0);
+}
+
+TEST_F(SkullFrameTest, ALaterPointsOldPixelBlanksAnEarlierPointsNewOne) {
+  s->angleX = 0;
+  s->modelPoints[1] = Point3D{30, 20, TurnDepth};
+  Point3D turned = s->modelPoints[1];
+  TurnPoint(*s, turned);
+  const Offsets at = ProjectPoint(turned);
+  s->blueOffset[2] = at.blue;  // where point 2 was drawn last frame
+  DrawPoints(*s);
+  EXPECT_EQ(s->blueOffset[1], at.blue);
+  EXPECT_EQ(tm.Memory()[at.blue], 0);
+  EXPECT_EQ(tm.Memory()[at.red], RedColour(turned));
+}
+
+TEST_F(SkullFrameTest, ZeroAnglesStillScaleThePoint) {
+  s->angleX = 0;
+  Point3D p{50, -50, TurnDepth + 50};
+  TurnPoint(*s, p);
+  EXPECT_EQ(p.x, 48);  // 50 -> 49 by Z, 49 -> 48 by Y
+  EXPECT_EQ(p.y, -48);
+  EXPECT_EQ(p.z, TurnDepth + 48);
+}
+
+}  // namespace
+}  // namespace points::skull
