@@ -12,13 +12,19 @@
 
 namespace frame {
 
-std::string WritePalettedPng(const std::string& path, const uint8_t* pixels, const uint8_t* dac, bool exclusive) {
+std::string WritePalettedPng(const std::string& path, const uint8_t* pixels, const uint8_t* dac, bool exclusive,
+                             bool* existed) {
+  if (existed) *existed = false;
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
   const int fd = ::open(path.c_str(), flags, 0644);
-  if (fd < 0) return path + ": " + std::strerror(errno);
+  if (fd < 0) {
+    if (existed && exclusive && errno == EEXIST) *existed = true;
+    return path + ": " + std::strerror(errno);
+  }
   std::FILE* file = ::fdopen(fd, "wb");
   if (!file) {
     ::close(fd);
+    ::unlink(path.c_str());
     return path + ": " + std::strerror(errno);
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -26,6 +32,7 @@ std::string WritePalettedPng(const std::string& path, const uint8_t* pixels, con
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
     std::fclose(file);
+    ::unlink(path.c_str());
     return path + ": could not write the PNG";
   }
   png_init_io(png, file);
@@ -44,7 +51,11 @@ std::string WritePalettedPng(const std::string& path, const uint8_t* pixels, con
   for (int y = 0; y < 200; ++y) png_write_row(png, pixels + 320 * y);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) return path + ": " + std::strerror(errno);
+  if (std::fclose(file) != 0) {
+    const std::string error = path + ": " + std::strerror(errno);
+    ::unlink(path.c_str());
+    return error;
+  }
   return {};
 }
 

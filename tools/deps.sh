@@ -33,6 +33,9 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libpng-dev libgif-dev)
 # What the tests and benchmarks add.
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev)
+# What the window tests add: an X server of their own, a window manager for
+# fullscreen, keys typed into it, window queries and screen grabs.
+WINDOW_TEST_PACKAGES=(xvfb openbox xdotool x11-utils imagemagick)
 
 # build_tree DIR [CMAKE ARGS...]: configures (once) and builds DIR.
 build_tree() {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "frame/host.h"
@@ -13,9 +14,14 @@
 
 namespace frame {
 
+// Where a picture of the 4:3 shape goes in a w x h area: as large as fits,
+// centred, the rest left for black bars.
+SDL_Rect PictureRect(int w, int h);
+
 class SdlHost final : public Host {
  public:
-  // title names the window and the screenshots.
+  // title names the window and the screenshots. With ANAGLYPH_PRESENT_LOG set
+  // in the environment, the time of every present is appended to that file.
   explicit SdlHost(std::string title);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
@@ -33,10 +39,14 @@ class SdlHost final : public Host {
  private:
   void OpenWindow();
   void CloseWindow();
+  bool CreateTextures();
+  void DestroyTextures();
+  void Upload();
   void HandleEvent(const SDL_Event& event, InputSink& sink);
   void HandleKey(const SDL_KeyboardEvent& key, InputSink& sink);
   void Redraw();
   void Screenshot();
+  void ToggleFullscreen();
 
   std::string title_;
   SDL_Window* window_ = nullptr;
@@ -46,9 +56,11 @@ class SdlHost final : public Host {
   int scaledW_ = 0;
   int scaledH_ = 0;
   uint64_t start_ = 0;
+  // The last picture presented: what a redraw and a screenshot show.
   std::array<uint8_t, 64000> pixels_{};
   std::array<uint8_t, 768> dac_{};
   bool havePicture_ = false;
+  std::FILE* presentLog_ = nullptr;
 };
 
 }  // namespace frame
