@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "frame/palette.h"
@@ -175,12 +176,57 @@ void SdlHost::OpenWindow() {
     std::fprintf(stderr, "%s: cannot draw in the window: %s\n", title_.c_str(), SDL_GetError());
     return;
   }
+  cpuScaling_ = ScaleOnCpu();
+  if (cpuScaling_) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    // The window system's own image (shared memory under X), not one more renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || surface->format->BytesPerPixel != 4 || surface->format->Rmask != 0x00FF0000 ||
+        surface->format->Gmask != 0x0000FF00 || surface->format->Bmask != 0x000000FF) {
+      // Not the layout the scaler writes: the renderer after all.
+      cpuScaling_ = false;
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+      if (!renderer_) {
+        std::fprintf(stderr, "%s: cannot draw in the window: %s\n", title_.c_str(), SDL_GetError());
+        return;
+      }
+    }
+  }
   CreateTextures();
-  if (havePicture_) Upload();
+  pictureDirty_ = havePicture_;
   Redraw();
 }
 
+// The GPU's two passes cost little on a graphics card, but a renderer that
+// rasterises on the CPU (SDL's own, or OpenGL through llvmpipe, as under a
+// virtual X server) costs more than scaling straight into the window's pixels.
+bool SdlHost::ScaleOnCpu() {
+  if (const char* asked = std::getenv("ANAGLYPH_SCALER")) {
+    if (std::string(asked) == "cpu") return true;
+    if (std::string(asked) == "gpu") return false;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) != 0) return false;
+  const std::string name = info.name ? info.name : "";
+  if (name == "software" || (info.flags & SDL_RENDERER_SOFTWARE)) return true;
+  if (name.rfind("opengl", 0) == 0) {
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    if (auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"))) {
+      const unsigned char* text = getString(kGlRenderer);
+      const std::string gl = text ? reinterpret_cast<const char*>(text) : "";
+      for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+        if (gl.find(soft) != std::string::npos) return true;
+      }
+    }
+  }
+  return false;
+}
+
 bool SdlHost::CreateTextures() {
+  if (!renderer_) return false;
   picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
   if (!picture_) return false;
   SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
@@ -215,7 +261,7 @@ void SdlHost::Present(const uint8_t* pixels, const uint8_t* dac) {
   std::copy(pixels, pixels + pixels_.size(), pixels_.begin());
   std::copy(dac, dac + dac_.size(), dac_.begin());
   havePicture_ = true;
-  Upload();
+  pictureDirty_ = true;
   Redraw();
   if (presentLog_) std::fprintf(presentLog_, "%llu\n", static_cast<unsigned long long>(Now()));
 }
@@ -236,38 +282,79 @@ void SdlHost::Upload() {
   SDL_UnlockTexture(picture_);
 }
 
-// The "sharp" upscale: nearest-neighbour by whole numbers to the first size at
-// or above the picture's size on screen, then one linear step down to it. That
-// step shrinks by less than one pixel in each pixel, so only the screen pixels
-// that straddle two picture pixels mix them: every pixel keeps hard edges and
-// all rows come out the same height, give or take that one blended row.
 void SdlHost::Redraw() {
+  if (cpuScaling_) {
+    if (window_ && !DrawOnSurface()) pictureDirty_ = true;
+    return;
+  }
   if (!renderer_) return;
   int w = 0;
   int h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   const SDL_Rect rect = PictureRect(w, h);
-  const int sx = std::max(1, (rect.w + 319) / 320);
-  const int sy = std::max(1, (rect.h + 199) / 200);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (havePicture_ && picture_) {
-    if (sx * 320 != scaledW_ || sy * 200 != scaledH_) {
-      if (scaled_) SDL_DestroyTexture(scaled_);
-      scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sx * 320, sy * 200);
-      if (scaled_) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-      scaledW_ = sx * 320;
-      scaledH_ = sy * 200;
-    }
-    if (scaled_ && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
-      SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      SDL_RenderCopy(renderer_, scaled_, nullptr, &rect);
-    } else {
-      SDL_RenderCopy(renderer_, picture_, nullptr, &rect);
-    }
-  }
+  if (havePicture_ && rect.w > 0 && rect.h > 0) DrawOnGpu(rect);
   SDL_RenderPresent(renderer_);
+}
+
+// The window's own pixels: black bars, the picture scaled in place.
+bool SdlHost::DrawOnSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
+  if (!surface) return false;
+  const SDL_Rect rect = PictureRect(surface->w, surface->h);
+  if (!havePicture_ || rect.w <= 0 || rect.h <= 0) {
+    SDL_FillRect(surface, nullptr, 0);
+  } else {
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    for (int y = 0; y < surface->h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * surface->pitch);
+      if (y < rect.y || y >= rect.y + rect.h) {
+        std::fill(row, row + surface->w, black);
+      } else {
+        std::fill(row, row + rect.x, black);
+        std::fill(row + rect.x + rect.w, row + surface->w, black);
+      }
+    }
+    uint32_t colours[256];
+    DacToArgb(dac_.data(), colours);
+    scaler_.Resize(rect.w, rect.h);
+    scaler_.Scale(pixels_.data(), colours, base + static_cast<size_t>(rect.y) * surface->pitch + rect.x * 4,
+                  surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  }
+  pictureDirty_ = false;
+  return SDL_UpdateWindowSurface(window_) == 0;
+}
+
+// The same sharp scaling in two passes of the GPU: nearest-neighbour by whole
+// numbers to the first size at or above the picture's size on screen, then
+// one linear step down to it. That step shrinks by less than one pixel in
+// each pixel, so only the screen pixels that straddle two picture pixels mix.
+void SdlHost::DrawOnGpu(const SDL_Rect& rect) {
+  if (!picture_) return;
+  if (pictureDirty_) {
+    Upload();
+    pictureDirty_ = false;
+  }
+  const int sx = std::max(1, (rect.w + 319) / 320);
+  const int sy = std::max(1, (rect.h + 199) / 200);
+  if (sx * 320 != scaledW_ || sy * 200 != scaledH_) {
+    if (scaled_) SDL_DestroyTexture(scaled_);
+    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sx * 320, sy * 200);
+    if (scaled_) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+    scaledW_ = sx * 320;
+    scaledH_ = sy * 200;
+  }
+  if (scaled_ && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
+    SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, scaled_, nullptr, &rect);
+  } else {
+    SDL_RenderCopy(renderer_, picture_, nullptr, &rect);
+  }
 }
 
 // Ctrl+F5: the picture last shown, as PROGRAM_NNNN.png in the current
@@ -340,7 +427,8 @@ void SdlHost::HandleEvent(const SDL_Event& event, InputSink& sink) {
     case SDL_RENDER_DEVICE_RESET:
       // Every texture is gone with the device: make them again from the last picture.
       DestroyTextures();
-      if (renderer_ && CreateTextures()) Upload();
+      if (renderer_) CreateTextures();
+      pictureDirty_ = havePicture_;
       Redraw();
       break;
     default:

@@ -11,6 +11,7 @@
 
 #include "frame/host.h"
 #include "frame/keymap.h"
+#include "frame/sdl/sharp_scale.h"
 
 namespace frame {
 
@@ -21,7 +22,9 @@ SDL_Rect PictureRect(int w, int h);
 class SdlHost final : public Host {
  public:
   // title names the window and the screenshots. With ANAGLYPH_PRESENT_LOG set
-  // in the environment, the time of every present is appended to that file.
+  // in the environment, the time of every present (nanoseconds from the host's
+  // start) is appended to that file, one a line. ANAGLYPH_SCALER=cpu or gpu
+  // picks where the picture is scaled, over the choice made from the renderer.
   explicit SdlHost(std::string title);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
@@ -41,7 +44,10 @@ class SdlHost final : public Host {
   void CloseWindow();
   bool CreateTextures();
   void DestroyTextures();
+  bool ScaleOnCpu();
   void Upload();
+  bool DrawOnSurface();
+  void DrawOnGpu(const SDL_Rect& rect);
   void HandleEvent(const SDL_Event& event, InputSink& sink);
   void HandleKey(const SDL_KeyboardEvent& key, InputSink& sink);
   void Redraw();
@@ -55,6 +61,11 @@ class SdlHost final : public Host {
   SDL_Texture* scaled_ = nullptr;   // a whole-number nearest-neighbour upscale of it
   int scaledW_ = 0;
   int scaledH_ = 0;
+  // Where the renderer would draw on the CPU anyway, the picture is scaled
+  // there instead, straight into the window's own pixels: no renderer at all.
+  bool cpuScaling_ = false;
+  SharpScaler scaler_;
+  bool pictureDirty_ = false;  // presented but not yet in the textures
   uint64_t start_ = 0;
   // The last picture presented: what a redraw and a screenshot show.
   std::array<uint8_t, 64000> pixels_{};

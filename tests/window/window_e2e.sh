@@ -147,6 +147,18 @@ probe)
   finish 10
   [ "$RC" = 0 ] || fail "Escape gave exit code $RC"
   grep -qF "$BANNER" "$WORK/probe.out" || fail "no banner on standard output"
+
+  # The renderer's two-pass scaling, which a graphics card gets, gives the same picture.
+  ANAGLYPH_SCALER=gpu start window_probe gpu
+  grab gpu
+  check window "$WORK/gpu.png"
+  xdotool windowsize "$WIN" 1000 700
+  sleep 1
+  grab gpu-resized
+  check window "$WORK/gpu-resized.png"
+  xdotool key Escape
+  finish 10
+  [ "$RC" = 0 ] || fail "Escape gave exit code $RC with the GPU scaling"
   expected="97 65 65 49 1 0 45 0 75 0 59 0 134 0 84 13 8 9 0 119 0 120 43 0 83 123 112 27"
   got=$(tr '\n' ' ' <"$WORK/probe.err" | sed 's/ $//')
   [ "$got" = "$expected" ] || fail "key codes: got [$got], expected [$expected]"
