@@ -3,10 +3,13 @@
 #
 # Under Xvfb, each program that is built runs for SECONDS (default 10) after a
 # second of warm-up, with ANAGLYPH_PRESENT_LOG recording its presents; beside
-# it, at the same time and in an X server of its own, bench's bare_sdl_loop
-# presents at the program's target rate in a window of the same size. For both
-# it prints the CPU used per second of running (all threads, from
-# /proc/PID/stat) and the median and 99th-percentile interval between presents.
+# it, at the same time and each in an X server of its own, bench's
+# bare_sdl_loop presents at the program's target rate in a window of the same
+# size, once through the SDL renderer ("bare") and once blitting into the
+# window's own pixels ("blit"). For each it prints the CPU used per second of
+# running (all threads, from /proc/PID/stat) and the median and
+# 99th-percentile interval between presents; ratio is the program's CPU over
+# the bare loop's, err% the program's median off its target.
 # window_probe (built with the tests) stands in for a retrace-paced program.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -52,8 +55,8 @@ stats() {
 }
 
 hz=$(getconf CLK_TCK)
-printf '%-13s %9s | %10s %10s %6s | %9s %9s %8s | %9s %9s\n' program target_ms cpu_ms/s bare_ms/s ratio \
-  median_ms p99_ms err% bare_med bare_p99
+printf '%-13s %9s | %8s %8s %6s %8s | %9s %9s %7s | %9s %9s | %9s %9s\n' program target_ms cpu_ms/s \
+  bare_ms/s ratio blit_ms/s median_ms p99_ms err% bare_med bare_p99 blit_med blit_p99
 for entry in "${PROGRAMS[@]}"; do
   name=${entry%%:*}
   interval=${entry##*:}
@@ -64,6 +67,8 @@ for entry in "${PROGRAMS[@]}"; do
   da=$DISP
   start_x "$name-b"
   db=$DISP
+  start_x "$name-c"
+  dc=$DISP
   rm -f "$WORK/$name.log" "$WORK/$name.bare"
   (cd "$dir" && DISPLAY=$da ANAGLYPH_PRESENT_LOG=$WORK/$name.log exec "$BUILD/$name" >/dev/null 2>"$WORK/$name.err") &
   pid=$!
@@ -71,20 +76,27 @@ for entry in "${PROGRAMS[@]}"; do
   DISPLAY=$db "$BUILD/bare_sdl_loop" "$interval" $((SECONDS_RUN + 2)) "$WORK/$name.bare" 2>/dev/null &
   bare=$!
   PIDS+=($bare)
+  DISPLAY=$dc "$BUILD/bare_sdl_loop" "$interval" $((SECONDS_RUN + 2)) "$WORK/$name.blit" surface 2>/dev/null &
+  blit=$!
+  PIDS+=($blit)
   sleep 1
   a0=$(cpu_ticks $pid)
   b0=$(cpu_ticks $bare)
+  c0=$(cpu_ticks $blit)
   sleep "$SECONDS_RUN"
   a1=$(cpu_ticks $pid)
   b1=$(cpu_ticks $bare)
+  c1=$(cpu_ticks $blit)
   kill -TERM $pid 2>/dev/null || true
   wait $pid 2>/dev/null || true
   wait $bare 2>/dev/null || true
+  wait $blit 2>/dev/null || true
   read -r med p99 _ < <(stats "$WORK/$name.log" 1000000000)
   read -r bmed bp99 _ < <(stats "$WORK/$name.bare" 1000000000)
-  awk -v n="$name" -v t="$interval" -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v hz="$hz" -v s="$SECONDS_RUN" \
-    -v m="$med" -v p="$p99" -v bm="$bmed" -v bp="$bp99" 'BEGIN {
-      ca = a * 1000 / hz / s; cb = b * 1000 / hz / s;
-      printf "%-13s %9.3f | %10.1f %10.1f %6.2f | %9s %9s %+8.2f | %9s %9s\n", n, t / 1e6, ca, cb,
-        (cb > 0 ? ca / cb : 0), m, p, (m - t / 1e6) * 100 / (t / 1e6), bm, bp }'
+  read -r cmed cp99 _ < <(stats "$WORK/$name.blit" 1000000000)
+  awk -v n="$name" -v t="$interval" -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v c=$((c1 - c0)) -v hz="$hz" \
+    -v s="$SECONDS_RUN" -v m="$med" -v p="$p99" -v bm="$bmed" -v bp="$bp99" -v cm="$cmed" -v cp="$cp99" 'BEGIN {
+      ca = a * 1000 / hz / s; cb = b * 1000 / hz / s; cc = c * 1000 / hz / s;
+      printf "%-13s %9.3f | %8.1f %8.1f %6.2f %8.1f | %9s %9s %+7.2f | %9s %9s | %9s %9s\n", n, t / 1e6, ca, cb,
+        (cb > 0 ? ca / cb : 0), cc, m, p, (m - t / 1e6) * 100 / (t / 1e6), bm, bp, cm, cp }'
 done

@@ -242,6 +242,7 @@ void SdlHost::DestroyTextures() {
 
 void SdlHost::CloseWindow() {
   DestroyTextures();
+  lastSurface_ = nullptr;
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   renderer_ = nullptr;
@@ -262,7 +263,7 @@ void SdlHost::Present(const uint8_t* pixels, const uint8_t* dac) {
   std::copy(dac, dac + dac_.size(), dac_.begin());
   havePicture_ = true;
   pictureDirty_ = true;
-  Redraw();
+  Redraw(/*whole=*/false);
   if (presentLog_) std::fprintf(presentLog_, "%llu\n", static_cast<unsigned long long>(Now()));
 }
 
@@ -282,9 +283,9 @@ void SdlHost::Upload() {
   SDL_UnlockTexture(picture_);
 }
 
-void SdlHost::Redraw() {
+void SdlHost::Redraw(bool whole) {
   if (cpuScaling_) {
-    if (window_ && !DrawOnSurface()) pictureDirty_ = true;
+    if (window_ && !DrawOnSurface(whole)) pictureDirty_ = true;
     return;
   }
   if (!renderer_) return;
@@ -298,17 +299,24 @@ void SdlHost::Redraw() {
   SDL_RenderPresent(renderer_);
 }
 
-// The window's own pixels: black bars, the picture scaled in place.
-bool SdlHost::DrawOnSurface() {
+// The window's own pixels: black bars, the picture scaled in place. They stay
+// as drawn until the surface is replaced, so a present redraws and sends only
+// the rows it changed.
+bool SdlHost::DrawOnSurface(bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
   if (!surface) return false;
   const SDL_Rect rect = PictureRect(surface->w, surface->h);
+  const bool kept = surface == lastSurface_ && surface->pixels == lastSurfacePixels_ &&
+                    scaler_.Width() == rect.w && scaler_.Height() == rect.h;
+  lastSurface_ = nullptr;
   if (!havePicture_ || rect.w <= 0 || rect.h <= 0) {
     SDL_FillRect(surface, nullptr, 0);
-  } else {
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    return SDL_UpdateWindowSurface(window_) == 0;
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  auto* base = static_cast<uint8_t*>(surface->pixels);
+  if (!kept) {
     const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
-    auto* base = static_cast<uint8_t*>(surface->pixels);
     for (int y = 0; y < surface->h; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * surface->pitch);
       if (y < rect.y || y >= rect.y + rect.h) {
@@ -318,15 +326,24 @@ bool SdlHost::DrawOnSurface() {
         std::fill(row + rect.x + rect.w, row + surface->w, black);
       }
     }
-    uint32_t colours[256];
-    DacToArgb(dac_.data(), colours);
-    scaler_.Resize(rect.w, rect.h);
-    scaler_.Scale(pixels_.data(), colours, base + static_cast<size_t>(rect.y) * surface->pitch + rect.x * 4,
-                  surface->pitch);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   }
+  uint32_t colours[256];
+  DacToArgb(dac_.data(), colours);
+  scaler_.Resize(rect.w, rect.h);
+  const auto spans = scaler_.Scale(pixels_.data(), colours,
+                                   base + static_cast<size_t>(rect.y) * surface->pitch + rect.x * 4, surface->pitch,
+                                   kept);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   pictureDirty_ = false;
-  return SDL_UpdateWindowSurface(window_) == 0;
+  lastSurface_ = surface;
+  lastSurfacePixels_ = surface->pixels;
+  if (whole || !kept || spans.size() > 32) return SDL_UpdateWindowSurface(window_) == 0;
+  if (spans.empty()) return true;
+  SDL_Rect rects[32];
+  for (size_t i = 0; i < spans.size(); ++i) {
+    rects[i] = SDL_Rect{rect.x, rect.y + spans[i].first, rect.w, spans[i].second - spans[i].first};
+  }
+  return SDL_UpdateWindowSurfaceRects(window_, rects, static_cast<int>(spans.size())) == 0;
 }
 
 // The same sharp scaling in two passes of the GPU: nearest-neighbour by whole
@@ -452,7 +469,8 @@ void SdlHost::WaitUntil(uint64_t deadline, InputSink& sink) {
     const uint64_t left = deadline - now;
     if (left > 2'000'000) {
       SDL_Event event;
-      const int ms = static_cast<int>(std::min<uint64_t>(left / 1'000'000 - 1, 10));
+      // In slices of at most 50 ms: a signal does not cut SDL's wait short.
+      const int ms = static_cast<int>(std::min<uint64_t>(left / 1'000'000 - 1, 50));
       if (SDL_WaitEventTimeout(&event, ms)) HandleEvent(event, sink);
     } else {
       std::this_thread::sleep_for(std::chrono::nanoseconds(left));

@@ -46,11 +46,12 @@ class SdlHost final : public Host {
   void DestroyTextures();
   bool ScaleOnCpu();
   void Upload();
-  bool DrawOnSurface();
+  bool DrawOnSurface(bool whole);
   void DrawOnGpu(const SDL_Rect& rect);
   void HandleEvent(const SDL_Event& event, InputSink& sink);
   void HandleKey(const SDL_KeyboardEvent& key, InputSink& sink);
-  void Redraw();
+  // Draws the window anew; with whole false, only what a present changed.
+  void Redraw(bool whole = true);
   void Screenshot();
   void ToggleFullscreen();
 
@@ -66,6 +67,9 @@ class SdlHost final : public Host {
   bool cpuScaling_ = false;
   SharpScaler scaler_;
   bool pictureDirty_ = false;  // presented but not yet in the textures
+  // The window surface the scaler last drew on, whose pixels it may keep.
+  SDL_Surface* lastSurface_ = nullptr;
+  void* lastSurfacePixels_ = nullptr;
   uint64_t start_ = 0;
   // The last picture presented: what a redraw and a screenshot show.
   std::array<uint8_t, 64000> pixels_{};

@@ -43,21 +43,38 @@ void SharpScaler::Resize(int w, int h) {
   columns_ = Taps(320, w);
   rows_ = Taps(200, h);
   wide_.assign(static_cast<size_t>(w) * 200, 0);
+  haveLast_ = false;
 }
 
-void SharpScaler::Scale(const uint8_t* pixels, const uint32_t* colours, void* out, int pitch) {
+std::vector<std::pair<int, int>> SharpScaler::Scale(const uint8_t* pixels, const uint32_t* colours, void* out,
+                                                   int pitch, bool keep) {
+  const bool all = !keep || !haveLast_ || std::memcmp(colours, lastColours_.data(), sizeof lastColours_) != 0;
+  std::array<bool, 200> changed;
   for (int y = 0; y < 200; ++y) {
     const uint8_t* in = pixels + 320 * y;
+    changed[y] = all || std::memcmp(in, lastPixels_.data() + 320 * y, 320) != 0;
+    if (!changed[y]) continue;
     uint32_t* row = wide_.data() + static_cast<size_t>(y) * width_;
     for (int x = 0; x < width_; ++x) {
       const Tap& t = columns_[static_cast<size_t>(x)];
       row[x] = t.weight == 256 ? colours[in[t.a]] : Mix(colours[in[t.a]], colours[in[t.b]], t.weight);
     }
   }
+  std::memcpy(lastPixels_.data(), pixels, lastPixels_.size());
+  std::memcpy(lastColours_.data(), colours, sizeof lastColours_);
+  haveLast_ = true;
+
+  std::vector<std::pair<int, int>> spans;
   const size_t rowBytes = static_cast<size_t>(width_) * 4;
   for (int y = 0; y < height_; ++y) {
-    auto* target = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + static_cast<size_t>(y) * pitch);
     const Tap& t = rows_[static_cast<size_t>(y)];
+    if (!changed[t.a] && !changed[t.b]) continue;
+    if (!spans.empty() && spans.back().second == y) {
+      spans.back().second = y + 1;
+    } else {
+      spans.emplace_back(y, y + 1);
+    }
+    auto* target = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + static_cast<size_t>(y) * pitch);
     const uint32_t* a = wide_.data() + static_cast<size_t>(t.a) * width_;
     if (t.weight == 256) {
       std::memcpy(target, a, rowBytes);
@@ -66,6 +83,7 @@ void SharpScaler::Scale(const uint8_t* pixels, const uint32_t* colours, void* ou
       for (int x = 0; x < width_; ++x) target[x] = Mix(a[x], b[x], t.weight);
     }
   }
+  return spans;
 }
 
 }  // namespace frame

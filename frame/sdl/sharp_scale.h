@@ -6,7 +6,9 @@
 // one mixed line between them.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace frame {
@@ -19,8 +21,12 @@ class SharpScaler {
   int Height() const { return height_; }
 
   // 64000 indexes through 256 packed 0xAARRGGBB colours into out, whose rows
-  // are pitch bytes apart.
-  void Scale(const uint8_t* pixels, const uint32_t* colours, void* out, int pitch);
+  // are pitch bytes apart. With keep, out still holds what the last call at
+  // this size wrote there, and only the screen rows of picture rows that
+  // changed since are written again. Returns the rows written, as spans
+  // [first, end).
+  std::vector<std::pair<int, int>> Scale(const uint8_t* pixels, const uint32_t* colours, void* out, int pitch,
+                                         bool keep = false);
 
  private:
   // One screen pixel along an axis: picture pixels a and b, and a's share 0..256.
@@ -35,6 +41,10 @@ class SharpScaler {
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
   std::vector<uint32_t> wide_;  // the 200 picture rows, each scaled across to width_
+  // What the last call scaled.
+  bool haveLast_ = false;
+  std::array<uint8_t, 64000> lastPixels_{};
+  std::array<uint32_t, 256> lastColours_{};
 };
 
 }  // namespace frame
