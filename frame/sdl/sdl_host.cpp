@@ -143,7 +143,17 @@ std::string SdlHost::CheckDisplay() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   // SDL's stand-ins draw nowhere; they are taken only when asked for by name.
   if ((name == "offscreen" || name == "dummy") && !(asked && name == asked)) {
-    return "no display to open the window on (SDL found only its " + name + " driver): " + kHow;
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    std::string why;
+    if (x && *x) {
+      why = std::string("DISPLAY=") + x + " does not answer";
+    } else if (wayland && *wayland) {
+      why = std::string("WAYLAND_DISPLAY=") + wayland + " does not answer";
+    } else {
+      why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    }
+    return "no display to open the window on (" + why + "; SDL found only its " + name + " driver): " + kHow;
   }
   return {};
 }

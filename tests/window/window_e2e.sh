@@ -210,7 +210,7 @@ starfields)
   ;;
 
 no_display)
-  for display in unset :99; do
+  for display in unset :65432; do
     RC=0
     if [ "$display" = unset ]; then
       env -u DISPLAY "$BUILD/star_wander" >"$WORK/nd.out" 2>"$WORK/nd.err" || RC=$?
