@@ -23,6 +23,11 @@ cleanup() {
 }
 trap cleanup EXIT
 export MESA_SHADER_CACHE_DIR=$WORK/mesa-cache
+# In the sanitizer build: D-Bus and the GL driver that SDL loads keep memory to
+# the end (some in a driver already unloaded, out of reach of suppressions).
+# The address and undefined-behaviour checks stay on; the program's own code
+# is checked for leaks by the in-process tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 BANNER="Written in a fit of 3D experimentation in 1993."
 
@@ -92,6 +97,26 @@ finish() {
 
 geometry() { xdotool getwindowgeometry "$WIN" | sed -n 's/.*Geometry: //p'; }
 
+# expect_geometry WxH: waits up to 5 s for the window to take that size.
+expect_geometry() {
+  local i
+  for i in $(seq 50); do
+    [ "$(geometry)" = "$1" ] && { sleep 0.3; return 0; }
+    sleep 0.1
+  done
+  fail "window is $(geometry), not $1"
+}
+
+# expect_file FILE: waits up to 5 s for FILE.
+expect_file() {
+  local i
+  for i in $(seq 50); do
+    [ -s "$1" ] && { sleep 0.2; return 0; }
+    sleep 0.1
+  done
+  fail "no $(basename "$1")"
+}
+
 grab() { import -window "$WIN" "$WORK/$1.png" || fail "no screen grab"; }
 
 check() { "$BUILD/window_check" "$@" || fail "window_check $*"; }
@@ -102,14 +127,13 @@ probe)
   start_wm
   echo keep >"$WORK/window_probe_0000.png"  # a screenshot already there stays as it is
   start window_probe probe
-  [ "$(geometry)" = 960x720 ] || fail "window is $(geometry), not 960x720"
+  expect_geometry 960x720
   grab plain
   check window "$WORK/plain.png"
 
   xdotool key ctrl+F5
-  sleep 0.3
+  expect_file "$WORK/window_probe_0001.png"
   [ "$(cat "$WORK/window_probe_0000.png")" = keep ] || fail "Ctrl+F5 overwrote a file"
-  [ -f "$WORK/window_probe_0001.png" ] || fail "Ctrl+F5 wrote no window_probe_0001.png"
   check shot "$WORK/window_probe_0001.png"
 
   # Keys as the BIOS gives them; Caps Lock reaches the letters only.
@@ -123,26 +147,28 @@ probe)
   grab recoloured
   check window "$WORK/recoloured.png" green
   xdotool key ctrl+F5
-  sleep 0.3
+  expect_file "$WORK/window_probe_0002.png"
   check shot "$WORK/window_probe_0002.png" green
 
   # Alt+Enter: the whole screen, the picture centred between bars; and back.
   xdotool key alt+Return
-  sleep 1
-  [ "$(geometry)" = 1280x1024 ] || fail "fullscreen window is $(geometry)"
+  expect_geometry 1280x1024
   grab fullscreen
   check window "$WORK/fullscreen.png" green
   xdotool key alt+Return
-  sleep 1
-  [ "$(geometry)" = 960x720 ] || fail "window back from fullscreen is $(geometry)"
+  expect_geometry 960x720
 
   # A window of another shape: bars at the sides.
   xdotool windowsize "$WIN" 700 400
-  sleep 1
-  [ "$(geometry)" = 700x400 ] || fail "resized window is $(geometry)"
+  expect_geometry 700x400
   grab resized
   check window "$WORK/resized.png" green
 
+  # A held key repeats as the X server repeats it (after 660 ms, 25 a second).
+  xdotool keydown r
+  sleep 1.2
+  xdotool keyup r
+  sleep 0.2
   xdotool key Escape
   finish 10
   [ "$RC" = 0 ] || fail "Escape gave exit code $RC"
@@ -153,15 +179,18 @@ probe)
   grab gpu
   check window "$WORK/gpu.png"
   xdotool windowsize "$WIN" 1000 700
-  sleep 1
+  expect_geometry 1000x700
   grab gpu-resized
   check window "$WORK/gpu-resized.png"
   xdotool key Escape
   finish 10
   [ "$RC" = 0 ] || fail "Escape gave exit code $RC with the GPU scaling"
-  expected="97 65 65 49 1 0 45 0 75 0 59 0 134 0 84 13 8 9 0 119 0 120 43 0 83 123 112 27"
+  expected="97 65 65 49 1 0 45 0 75 0 59 0 134 0 84 13 8 9 0 119 0 120 43 0 83 123 112"
   got=$(tr '\n' ' ' <"$WORK/probe.err" | sed 's/ $//')
-  [ "$got" = "$expected" ] || fail "key codes: got [$got], expected [$expected]"
+  [ "${got%% 114 *}" = "$expected" ] || fail "key codes: got [$got], expected [$expected] first"
+  repeats=$(tr ' ' '\n' <<<"${got#"$expected"}" | grep -c '^114$' || true)
+  [ "$repeats" -ge 5 ] || fail "a held r came $repeats times: [$got]"
+  [ "${got##* }" = 27 ] || fail "key codes do not end with Escape: [$got]"
   ;;
 
 close_and_signals)
@@ -183,7 +212,7 @@ close_and_signals)
 starfields)
   start_x
   start star_wander wander
-  [ "$(geometry)" = 960x720 ] || fail "window is $(geometry), not 960x720"
+  expect_geometry 960x720
   sleep 1
   grab wander
   check stars "$WORK/wander.png"
