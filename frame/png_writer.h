@@ -11,7 +11,7 @@ namespace frame {
 // existing file is never overwritten, and *existed (when given) tells that this
 // was why nothing was written. Returns an empty string or the error; a file
 // this call created and could not finish is removed.
-std::string WritePalettedPng(const std::string& path, const uint8_t* pixels, const uint8_t* dac,
-                             bool exclusive = false, bool* existed = nullptr);
+std::string WritePalettedPng(const std::string& path, const uint8_t* pixels, const uint8_t* dac, bool exclusive = false,
+                             bool* existed = nullptr);
 
 }  // namespace frame

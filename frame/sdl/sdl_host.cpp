@@ -35,41 +35,76 @@ std::optional<Key> KeyOf(SDL_Scancode code) {
   if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9)
     return static_cast<Key>(static_cast<int>(Key::Keypad1) + (code - SDL_SCANCODE_KP_1));
   switch (code) {
-    case SDL_SCANCODE_MINUS: return Key::Minus;
-    case SDL_SCANCODE_EQUALS: return Key::Equals;
-    case SDL_SCANCODE_LEFTBRACKET: return Key::LeftBracket;
-    case SDL_SCANCODE_RIGHTBRACKET: return Key::RightBracket;
-    case SDL_SCANCODE_BACKSLASH: return Key::Backslash;
-    case SDL_SCANCODE_NONUSBACKSLASH: return Key::Backslash;  // the extra key of 102-key boards
-    case SDL_SCANCODE_SEMICOLON: return Key::Semicolon;
-    case SDL_SCANCODE_APOSTROPHE: return Key::Apostrophe;
-    case SDL_SCANCODE_GRAVE: return Key::Grave;
-    case SDL_SCANCODE_COMMA: return Key::Comma;
-    case SDL_SCANCODE_PERIOD: return Key::Period;
-    case SDL_SCANCODE_SLASH: return Key::Slash;
-    case SDL_SCANCODE_SPACE: return Key::Space;
-    case SDL_SCANCODE_RETURN: return Key::Enter;
-    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-    case SDL_SCANCODE_TAB: return Key::Tab;
-    case SDL_SCANCODE_ESCAPE: return Key::Escape;
-    case SDL_SCANCODE_UP: return Key::Up;
-    case SDL_SCANCODE_DOWN: return Key::Down;
-    case SDL_SCANCODE_LEFT: return Key::Left;
-    case SDL_SCANCODE_RIGHT: return Key::Right;
-    case SDL_SCANCODE_HOME: return Key::Home;
-    case SDL_SCANCODE_END: return Key::End;
-    case SDL_SCANCODE_PAGEUP: return Key::PageUp;
-    case SDL_SCANCODE_PAGEDOWN: return Key::PageDown;
-    case SDL_SCANCODE_INSERT: return Key::Insert;
-    case SDL_SCANCODE_DELETE: return Key::Delete;
-    case SDL_SCANCODE_KP_0: return Key::Keypad0;
-    case SDL_SCANCODE_KP_PERIOD: return Key::KeypadPeriod;
-    case SDL_SCANCODE_KP_PLUS: return Key::KeypadPlus;
-    case SDL_SCANCODE_KP_MINUS: return Key::KeypadMinus;
-    case SDL_SCANCODE_KP_MULTIPLY: return Key::KeypadMultiply;
-    case SDL_SCANCODE_KP_DIVIDE: return Key::KeypadDivide;
-    case SDL_SCANCODE_KP_ENTER: return Key::KeypadEnter;
-    default: return std::nullopt;
+    case SDL_SCANCODE_MINUS:
+      return Key::Minus;
+    case SDL_SCANCODE_EQUALS:
+      return Key::Equals;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return Key::LeftBracket;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return Key::RightBracket;
+    case SDL_SCANCODE_BACKSLASH:
+      return Key::Backslash;
+    case SDL_SCANCODE_NONUSBACKSLASH:
+      return Key::Backslash;  // the extra key of 102-key boards
+    case SDL_SCANCODE_SEMICOLON:
+      return Key::Semicolon;
+    case SDL_SCANCODE_APOSTROPHE:
+      return Key::Apostrophe;
+    case SDL_SCANCODE_GRAVE:
+      return Key::Grave;
+    case SDL_SCANCODE_COMMA:
+      return Key::Comma;
+    case SDL_SCANCODE_PERIOD:
+      return Key::Period;
+    case SDL_SCANCODE_SLASH:
+      return Key::Slash;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    case SDL_SCANCODE_RETURN:
+      return Key::Enter;
+    case SDL_SCANCODE_BACKSPACE:
+      return Key::Backspace;
+    case SDL_SCANCODE_TAB:
+      return Key::Tab;
+    case SDL_SCANCODE_ESCAPE:
+      return Key::Escape;
+    case SDL_SCANCODE_UP:
+      return Key::Up;
+    case SDL_SCANCODE_DOWN:
+      return Key::Down;
+    case SDL_SCANCODE_LEFT:
+      return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return Key::Right;
+    case SDL_SCANCODE_HOME:
+      return Key::Home;
+    case SDL_SCANCODE_END:
+      return Key::End;
+    case SDL_SCANCODE_PAGEUP:
+      return Key::PageUp;
+    case SDL_SCANCODE_PAGEDOWN:
+      return Key::PageDown;
+    case SDL_SCANCODE_INSERT:
+      return Key::Insert;
+    case SDL_SCANCODE_DELETE:
+      return Key::Delete;
+    case SDL_SCANCODE_KP_0:
+      return Key::Keypad0;
+    case SDL_SCANCODE_KP_PERIOD:
+      return Key::KeypadPeriod;
+    case SDL_SCANCODE_KP_PLUS:
+      return Key::KeypadPlus;
+    case SDL_SCANCODE_KP_MINUS:
+      return Key::KeypadMinus;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return Key::KeypadMultiply;
+    case SDL_SCANCODE_KP_DIVIDE:
+      return Key::KeypadDivide;
+    case SDL_SCANCODE_KP_ENTER:
+      return Key::KeypadEnter;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -316,8 +351,8 @@ bool SdlHost::DrawOnSurface(bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
   if (!surface) return false;
   const SDL_Rect rect = PictureRect(surface->w, surface->h);
-  const bool kept = surface == lastSurface_ && surface->pixels == lastSurfacePixels_ &&
-                    scaler_.Width() == rect.w && scaler_.Height() == rect.h;
+  const bool kept = surface == lastSurface_ && surface->pixels == lastSurfacePixels_ && scaler_.Width() == rect.w &&
+                    scaler_.Height() == rect.h;
   lastSurface_ = nullptr;
   if (!havePicture_ || rect.w <= 0 || rect.h <= 0) {
     SDL_FillRect(surface, nullptr, 0);
@@ -340,9 +375,8 @@ bool SdlHost::DrawOnSurface(bool whole) {
   uint32_t colours[256];
   DacToArgb(dac_.data(), colours);
   scaler_.Resize(rect.w, rect.h);
-  const auto spans = scaler_.Scale(pixels_.data(), colours,
-                                   base + static_cast<size_t>(rect.y) * surface->pitch + rect.x * 4, surface->pitch,
-                                   kept);
+  const auto spans = scaler_.Scale(
+      pixels_.data(), colours, base + static_cast<size_t>(rect.y) * surface->pitch + rect.x * 4, surface->pitch, kept);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   pictureDirty_ = false;
   lastSurface_ = surface;
@@ -445,8 +479,7 @@ void SdlHost::HandleEvent(const SDL_Event& event, InputSink& sink) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) sink.Break();
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-        Redraw();
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Redraw();
       break;
     case SDL_RENDER_TARGETS_RESET:
       Redraw();  // the upscale is drawn anew every time

@@ -47,7 +47,7 @@ void SharpScaler::Resize(int w, int h) {
 }
 
 std::vector<std::pair<int, int>> SharpScaler::Scale(const uint8_t* pixels, const uint32_t* colours, void* out,
-                                                   int pitch, bool keep) {
+                                                    int pitch, bool keep) {
   const bool all = !keep || !haveLast_ || std::memcmp(colours, lastColours_.data(), sizeof lastColours_) != 0;
   std::array<bool, 200> changed;
   for (int y = 0; y < 200; ++y) {

@@ -46,7 +46,8 @@ bool Decode(const std::string& path, Decoded& out) {
   if (png_get_PLTE(png, info, &colours, &count)) out.palette.assign(colours, colours + count);
   png_get_pHYs(png, info, &out.physX, &out.physY, &out.physUnit);
   out.indexes.resize(static_cast<size_t>(out.width) * out.height);
-  for (int y = 0; y < out.height; ++y) png_read_row(png, out.indexes.data() + static_cast<size_t>(y) * out.width, nullptr);
+  for (int y = 0; y < out.height; ++y)
+    png_read_row(png, out.indexes.data() + static_cast<size_t>(y) * out.width, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
   return true;

@@ -11,8 +11,8 @@ uint8_t PixelAt(int x, int y) {
     if (x >= 200 && x < 280) return kRed;  // the right eye's
   }
   if (x >= 140 && x < 180 && y >= 150 && y < 190) return y % 2 == 0 ? kWhite : 0;  // rows to see their heights by
-  if (x == 160 && y == 100) return kWhite;  // one pixel alone
-  if (x == 300 && y >= 20 && y < 40) return kGreen;  // a column one pixel wide
+  if (x == 160 && y == 100) return kWhite;                                         // one pixel alone
+  if (x == 300 && y >= 20 && y < 40) return kGreen;                                // a column one pixel wide
   return 0;
 }
 

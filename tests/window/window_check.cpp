@@ -66,7 +66,8 @@ bool Read(const char* path, bool raw, Image& image) {
     png_get_PLTE(png, info, &colours, &count);
     for (int i = 0; i < count; ++i) image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
     image.indexes.resize(static_cast<size_t>(image.width) * image.height);
-    for (int y = 0; y < image.height; ++y) png_read_row(png, image.indexes.data() + static_cast<size_t>(y) * image.width, nullptr);
+    for (int y = 0; y < image.height; ++y)
+      png_read_row(png, image.indexes.data() + static_cast<size_t>(y) * image.width, nullptr);
   } else {
     png_set_expand(png);
     png_set_strip_16(png);
@@ -179,8 +180,8 @@ void CheckWindow(const Image& image, bool recoloured) {
   // Where rows do not divide the height evenly the last step is linear: some
   // pixels on row edges are blends. Where they do, none need be.
   if (rect.h % 200 != 0 && blends == 0) Fault("no blended pixel on any row edge: the last step is not linear");
-  std::printf("picture %dx%d at %d,%d in %dx%d, %d blended edge pixels\n", rect.w, rect.h, rect.x, rect.y,
-              image.width, image.height, blends);
+  std::printf("picture %dx%d at %d,%d in %dx%d, %d blended edge pixels\n", rect.w, rect.h, rect.x, rect.y, image.width,
+              image.height, blends);
 }
 
 // A starfield: red and blue stars inside the picture, the red view right of the blue.
