@@ -479,7 +479,11 @@ void SdlHost::HandleEvent(const SDL_Event& event, InputSink& sink) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) sink.Break();
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Redraw();
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        lastSurface_ = nullptr;  // whatever SDL hands out next, draw all of it
+        Redraw();
+      }
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED) Redraw();
       break;
     case SDL_RENDER_TARGETS_RESET:
       Redraw();  // the upscale is drawn anew every time
