@@ -14,6 +14,7 @@
 
 #include "frame/palette.h"
 #include "frame/png_writer.h"
+#include "frame/runtime.h"
 
 namespace frame {
 namespace {
@@ -199,6 +200,14 @@ uint64_t SdlHost::Now() {
   return static_cast<uint64_t>(static_cast<unsigned __int128>(ticks) * 1'000'000'000ULL / frequency);
 }
 
+// Without a window the program would run unseen and unreachable: it ends
+// here, like a runtime stop, with no banner.
+void SdlHost::Fail(const char* what) {
+  std::fprintf(stderr, "%s: %s: %s\n", title_.c_str(), what, SDL_GetError());
+  CloseWindow();
+  throw ProcessEnd{1};
+}
+
 void SdlHost::OpenWindow() {
   if (window_) return;
   // The largest whole multiple of 320 x 240 that leaves the desktop room
@@ -211,32 +220,24 @@ void SdlHost::OpenWindow() {
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
-    std::fprintf(stderr, "%s: cannot open a window: %s\n", title_.c_str(), SDL_GetError());
-    return;
+    Fail("cannot open a window");
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   if (!renderer_) {
-    std::fprintf(stderr, "%s: cannot draw in the window: %s\n", title_.c_str(), SDL_GetError());
-    return;
+    Fail("cannot draw in the window");
   }
-  cpuScaling_ = ScaleOnCpu();
+  // The scaler writes 32-bit pixels with red, green, blue from the top byte down.
+  const uint32_t format = SDL_GetWindowPixelFormat(window_);
+  cpuScaling_ = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && ScaleOnCpu();
   if (cpuScaling_) {
     SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
     // The window system's own image (shared memory under X), not one more renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface || surface->format->BytesPerPixel != 4 || surface->format->Rmask != 0x00FF0000 ||
-        surface->format->Gmask != 0x0000FF00 || surface->format->Bmask != 0x000000FF) {
-      // Not the layout the scaler writes: the renderer after all.
-      cpuScaling_ = false;
-      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-      if (!renderer_) {
-        std::fprintf(stderr, "%s: cannot draw in the window: %s\n", title_.c_str(), SDL_GetError());
-        return;
-      }
+    if (!SDL_GetWindowSurface(window_)) {
+      Fail("cannot draw in the window");
     }
   }
   CreateTextures();

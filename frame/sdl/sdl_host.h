@@ -41,6 +41,7 @@ class SdlHost final : public Host {
 
  private:
   void OpenWindow();
+  [[noreturn]] void Fail(const char* what);
   void CloseWindow();
   bool CreateTextures();
   void DestroyTextures();
