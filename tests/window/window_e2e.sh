@@ -140,7 +140,7 @@ probe)
   for k in a shift+a Caps_Lock a 1 Caps_Lock ctrl+a alt+x Left F1 F12 shift+F1 Return BackSpace Tab \
     ctrl+Home alt+1 KP_Add Delete shift+bracketleft; do
     xdotool key "$k"
-    sleep 0.03
+    sleep 0.06
   done
   xdotool key p
   sleep 0.5
