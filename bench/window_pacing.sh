@@ -44,7 +44,7 @@ start_x() {  # start_x TAG: a fresh X server, its display in DISP
   DISP=":$(head -1 "$WORK/$1.display")"
 }
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 
 # stats FILE FROM_NS: median and 99th percentile of the intervals, in ms.
 stats() {
@@ -62,7 +62,7 @@ for entry in "${PROGRAMS[@]}"; do
   interval=${entry##*:}
   [ -x "$BUILD/$name" ] || continue
   dir=$WORK
-  [ "$name" = skull_view ] && dir=$ROOT/data
+  [ "$name" = skull_view ] && [ -d "$ROOT/data" ] && dir=$ROOT/data  # skull.dot is read from there
   start_x "$name-a"
   da=$DISP
   start_x "$name-b"
