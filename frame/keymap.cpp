@@ -60,16 +60,16 @@ constexpr Row kRows[] = {
     {Ext(0x44), Ext(0x5D), Ext(0x67), Ext(0x71)},
     {Ext(0x85), Ext(0x87), Ext(0x89), Ext(0x8B)},
     {Ext(0x86), Ext(0x88), Ext(0x8A), Ext(0x8C)},
-    {Ext(0x48), Ext(0x48), kNone, kNone},          // Up
-    {Ext(0x50), Ext(0x50), kNone, kNone},          // Down
-    {Ext(0x4B), Ext(0x4B), Ext(0x73), kNone},      // Left
-    {Ext(0x4D), Ext(0x4D), Ext(0x74), kNone},      // Right
-    {Ext(0x47), Ext(0x47), Ext(0x77), kNone},      // Home
-    {Ext(0x4F), Ext(0x4F), Ext(0x75), kNone},      // End
-    {Ext(0x49), Ext(0x49), Ext(0x84), kNone},      // Page Up
-    {Ext(0x51), Ext(0x51), Ext(0x76), kNone},      // Page Down
-    {Ext(0x52), Ext(0x52), kNone, kNone},          // Insert
-    {Ext(0x53), Ext(0x53), kNone, kNone},          // Delete
+    {Ext(0x48), Ext(0x48), kNone, kNone},      // Up
+    {Ext(0x50), Ext(0x50), kNone, kNone},      // Down
+    {Ext(0x4B), Ext(0x4B), Ext(0x73), kNone},  // Left
+    {Ext(0x4D), Ext(0x4D), Ext(0x74), kNone},  // Right
+    {Ext(0x47), Ext(0x47), Ext(0x77), kNone},  // Home
+    {Ext(0x4F), Ext(0x4F), Ext(0x75), kNone},  // End
+    {Ext(0x49), Ext(0x49), Ext(0x84), kNone},  // Page Up
+    {Ext(0x51), Ext(0x51), Ext(0x76), kNone},  // Page Down
+    {Ext(0x52), Ext(0x52), kNone, kNone},      // Insert
+    {Ext(0x53), Ext(0x53), kNone, kNone},      // Delete
 };
 
 // The keypad's digits and point: the character with Num Lock, else the
@@ -80,8 +80,8 @@ struct KeypadKey {
   Key cursor;
 };
 constexpr KeypadKey kKeypad[] = {
-    {0x52, '0', Key::Insert}, {0x4F, '1', Key::End},  {0x50, '2', Key::Down},     {0x51, '3', Key::PageDown},
-    {0x4B, '4', Key::Left},   {0x4C, '5', Key::Count}, {0x4D, '6', Key::Right},   {0x47, '7', Key::Home},
+    {0x52, '0', Key::Insert}, {0x4F, '1', Key::End},    {0x50, '2', Key::Down},   {0x51, '3', Key::PageDown},
+    {0x4B, '4', Key::Left},   {0x4C, '5', Key::Count},  {0x4D, '6', Key::Right},  {0x47, '7', Key::Home},
     {0x48, '8', Key::Up},     {0x49, '9', Key::PageUp}, {0x53, '.', Key::Delete},
 };
 

@@ -10,6 +10,8 @@
 
 namespace frame {
 
+// The keys in rows, as on the keyboard.
+// clang-format off
 enum class Key : uint8_t {
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
   Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9, Digit0,
@@ -21,6 +23,7 @@ enum class Key : uint8_t {
   KeypadPeriod, KeypadPlus, KeypadMinus, KeypadMultiply, KeypadDivide, KeypadEnter,
   Count
 };
+// clang-format on
 
 struct Modifiers {
   bool shift = false;

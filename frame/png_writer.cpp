@@ -11,22 +11,16 @@
 #include "frame/palette.h"
 
 namespace frame {
+namespace {
 
-std::string WritePalettedPng(const std::string& path, const uint8_t* pixels, const uint8_t* dac, bool exclusive) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
-  const int fd = ::open(path.c_str(), flags, 0644);
-  if (fd < 0) return path + ": " + std::strerror(errno);
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (!file) {
-    ::close(fd);
-    return path + ": " + std::strerror(errno);
-  }
+// The PNG itself into file; false when libpng gave up. Kept apart from the
+// file handling, so nothing there lives across libpng's longjmp.
+bool WritePng(std::FILE* file, const uint8_t* pixels, const uint8_t* dac) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
-    std::fclose(file);
-    return path + ": could not write the PNG";
+    return false;
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, 320, 200, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -44,8 +38,38 @@ std::string WritePalettedPng(const std::string& path, const uint8_t* pixels, con
   for (int y = 0; y < 200; ++y) png_write_row(png, pixels + 320 * y);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) return path + ": " + std::strerror(errno);
-  return {};
+  return true;
+}
+
+}  // namespace
+
+std::string WritePalettedPng(const std::string& path, const uint8_t* pixels, const uint8_t* dac, bool exclusive,
+                             bool* existed) {
+  if (existed) *existed = false;
+  // Only a file this call made is removed after a failure, never one it replaced.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const bool created = fd >= 0 || errno != EEXIST || exclusive;
+  if (!created) fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) {
+    if (existed && exclusive && errno == EEXIST) *existed = true;
+    return path + ": " + std::strerror(errno);
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  std::string error;
+  if (!file) {
+    error = path + ": " + std::strerror(errno);
+    ::close(fd);
+  } else {
+    const bool written = WritePng(file, pixels, dac);
+    const int closed = std::fclose(file);
+    if (!written) {
+      error = path + ": could not write the PNG";
+    } else if (closed != 0) {
+      error = path + ": " + std::strerror(errno);
+    }
+  }
+  if (!error.empty() && created) ::unlink(path.c_str());
+  return error;
 }
 
 }  // namespace frame

@@ -8,8 +8,10 @@ namespace frame {
 
 // Writes pixels (64000 indexes) and dac (768 six-bit bytes) to path, with a
 // pHYs chunk for the 5:6 shape of a mode 13h pixel. With exclusive, an
-// existing file is never overwritten. Returns an empty string or the error.
-std::string WritePalettedPng(const std::string& path, const uint8_t* pixels, const uint8_t* dac,
-                             bool exclusive = false);
+// existing file is never overwritten, and *existed (when given) tells that this
+// was why nothing was written. Returns an empty string or the error; a file
+// this call created and could not finish is removed.
+std::string WritePalettedPng(const std::string& path, const uint8_t* pixels, const uint8_t* dac, bool exclusive = false,
+                             bool* existed = nullptr);
 
 }  // namespace frame

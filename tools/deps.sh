@@ -46,6 +46,10 @@ ensure_npm() {
   command -v npm >/dev/null 2>&1 || ensure_packages npm
 }
 
+# What the window tests add: an X server of their own, a window manager for
+# fullscreen, keys typed into it, window queries and screen grabs.
+WINDOW_TEST_PACKAGES=(xvfb openbox xdotool x11-utils imagemagick)
+
 # build_tree DIR [CMAKE ARGS...]: configures (once) and builds DIR.
 build_tree() {
   local dir=$1

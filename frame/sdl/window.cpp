@@ -1,8 +1,9 @@
+#include "frame/window.h"
+
 #include <cstdio>
 
 #include "frame/sdl/sdl_host.h"
 #include "frame/terminal.h"
-#include "frame/window.h"
 
 namespace frame {
 

@@ -1,0 +1,50 @@
+// The "sharp" scaling of the 320 x 200 picture to any size, done on the CPU:
+// each screen pixel lying wholly inside one picture pixel takes its colour;
+// one that straddles two takes a mix weighted by how much of it each covers.
+// So pixels keep hard edges, a lone pixel never spreads into its neighbours,
+// and rows and columns come out even in height and width, give or take that
+// one mixed line between them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace frame {
+
+class SharpScaler {
+ public:
+  // Prepares scaling to w x h (each at least 1).
+  void Resize(int w, int h);
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  // 64000 indexes through 256 packed 0xAARRGGBB colours into out, whose rows
+  // are pitch bytes apart. With keep, out still holds what the last call at
+  // this size wrote there, and only the screen rows of picture rows that
+  // changed since are written again. Returns the rows written, as spans
+  // [first, end).
+  std::vector<std::pair<int, int>> Scale(const uint8_t* pixels, const uint32_t* colours, void* out, int pitch,
+                                         bool keep = false);
+
+ private:
+  // One screen pixel along an axis: picture pixels a and b, and a's share 0..256.
+  struct Tap {
+    uint16_t a, b;
+    uint16_t weight;
+  };
+  static std::vector<Tap> Taps(int source, int target);
+
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<Tap> columns_;
+  std::vector<Tap> rows_;
+  std::vector<uint32_t> wide_;  // the 200 picture rows, each scaled across to width_
+  // What the last call scaled.
+  bool haveLast_ = false;
+  std::array<uint8_t, 64000> lastPixels_{};
+  std::array<uint32_t, 256> lastColours_{};
+};
+
+}  // namespace frame

@@ -1,0 +1,242 @@
+// window_check: reads the pictures the window tests take and says what is wrong
+// with them, one line each; exit 0 when nothing is.
+//
+//   window_check shot FILE [green]     a Ctrl+F5 screenshot of window_probe
+//   window_check window FILE [green]   a screen grab of window_probe's window
+//   window_check stars FILE            a screen grab of a starfield's window
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/palette.h"
+#include "tests/window/probe_pattern.h"
+
+namespace {
+
+int g_faults = 0;
+
+void Fault(const std::string& what) {
+  if (g_faults < 20) std::fprintf(stderr, "window_check: %s\n", what.c_str());
+  ++g_faults;
+}
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+};
+
+// An image as read: either the raw indexes and palette of a paletted PNG, or RGB.
+struct Image {
+  int width = 0, height = 0;
+  bool paletted = false;
+  std::vector<uint8_t> indexes;
+  std::vector<Rgb> palette;
+  std::vector<Rgb> rgb;
+  bool havePhys = false;
+  png_uint_32 physX = 0, physY = 0;
+  int physUnit = -1;
+  Rgb At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+};
+
+bool Read(const char* path, bool raw, Image& image) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  image.width = static_cast<int>(png_get_image_width(png, info));
+  image.height = static_cast<int>(png_get_image_height(png, info));
+  const int type = png_get_color_type(png, info);
+  const int depth = png_get_bit_depth(png, info);
+  image.havePhys = png_get_pHYs(png, info, &image.physX, &image.physY, &image.physUnit) != 0;
+  image.paletted = type == PNG_COLOR_TYPE_PALETTE && depth == 8;
+  if (raw && image.paletted) {
+    png_colorp colours = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &colours, &count);
+    for (int i = 0; i < count; ++i) image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+    image.indexes.resize(static_cast<size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y)
+      png_read_row(png, image.indexes.data() + static_cast<size_t>(y) * image.width, nullptr);
+  } else {
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    png_set_gray_to_rgb(png);
+    png_read_update_info(png, info);
+    std::vector<uint8_t> row(png_get_rowbytes(png, info));
+    for (int y = 0; y < image.height; ++y) {
+      png_read_row(png, row.data(), nullptr);
+      for (int x = 0; x < image.width; ++x) image.rgb.push_back({row[3 * x], row[3 * x + 1], row[3 * x + 2]});
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return true;
+}
+
+Rgb Colour(const std::array<uint8_t, 768>& dac, int index) {
+  return {frame::Dac6To8(dac[3 * index]), frame::Dac6To8(dac[3 * index + 1]), frame::Dac6To8(dac[3 * index + 2])};
+}
+
+bool Near(Rgb a, Rgb b, int tolerance = 3) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string Show(Rgb c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+
+// The picture's place in a window: the 4:3 shape, as large as fits, centred.
+struct Rect {
+  int x, y, w, h;
+};
+Rect PictureIn(int w, int h) {
+  int pw = w, ph = w * 3 / 4;
+  if (ph > h) {
+    ph = h;
+    pw = h * 4 / 3;
+  }
+  return {(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
+// The Ctrl+F5 file: exactly the framebuffer, the whole DAC and the pixel shape.
+void CheckShot(const Image& image, bool recoloured) {
+  if (!image.paletted) return Fault("not an 8-bit paletted PNG");
+  if (image.width != 320 || image.height != 200)
+    return Fault("size " + std::to_string(image.width) + "x" + std::to_string(image.height));
+  if (!image.havePhys || image.physX != 6 || image.physY != 5 || image.physUnit != PNG_RESOLUTION_UNKNOWN)
+    Fault("no pHYs chunk of 6:5 pixels per unit");
+  const auto dac = probe::Dac(recoloured);
+  if (image.palette.size() != 256) Fault("palette of " + std::to_string(image.palette.size()) + " entries");
+  for (size_t i = 0; i < image.palette.size() && i < 256; ++i) {
+    if (!Near(image.palette[i], Colour(dac, static_cast<int>(i)), 0))
+      Fault("palette entry " + std::to_string(i) + " is " + Show(image.palette[i]));
+  }
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const uint8_t got = image.indexes[y * 320 + x];
+      const bool tick = x == probe::kTickX && y == probe::kTickY;
+      if (tick ? (got != 0 && got != probe::kGreen) : got != probe::PixelAt(x, y))
+        Fault("pixel " + std::to_string(x) + "," + std::to_string(y) + " is " + std::to_string(got));
+    }
+  }
+}
+
+// A grab of the window: black bars around a 4:3 picture; every screen pixel
+// that lies wholly inside one picture pixel has exactly its colour, and the
+// pixels across a row's edge are blends of the two rows, never a third colour.
+void CheckWindow(const Image& image, bool recoloured) {
+  const auto dac = probe::Dac(recoloured);
+  const Rect rect = PictureIn(image.width, image.height);
+  const Rgb black{0, 0, 0};
+  int blends = 0;
+  for (int sy = 0; sy < image.height; ++sy) {
+    for (int sx = 0; sx < image.width; ++sx) {
+      const Rgb got = image.At(sx, sy);
+      if (sx < rect.x || sx >= rect.x + rect.w || sy < rect.y || sy >= rect.y + rect.h) {
+        if (!Near(got, black)) Fault("bar pixel " + std::to_string(sx) + "," + std::to_string(sy) + " is " + Show(got));
+        continue;
+      }
+      // The picture pixels this screen pixel covers, on each axis.
+      const int px0 = (sx - rect.x) * 320 / rect.w, px1 = ((sx - rect.x + 1) * 320 - 1) / rect.w;
+      const int py0 = (sy - rect.y) * 200 / rect.h, py1 = ((sy - rect.y + 1) * 200 - 1) / rect.h;
+      auto expected = [&](int x, int y) {
+        if (x == probe::kTickX && y == probe::kTickY) return std::vector<Rgb>{black, Colour(dac, probe::kGreen)};
+        return std::vector<Rgb>{Colour(dac, probe::PixelAt(x, y))};
+      };
+      if (px0 == px1 && py0 == py1) {
+        const auto ok = expected(px0, py0);
+        if (std::none_of(ok.begin(), ok.end(), [&](Rgb c) { return Near(got, c); }))
+          Fault("screen " + std::to_string(sx) + "," + std::to_string(sy) + " (picture " + std::to_string(px0) + "," +
+                std::to_string(py0) + ") is " + Show(got) + ", not " + Show(ok[0]));
+        continue;
+      }
+      // Across an edge: within the box of the colours on either side.
+      Rgb lo{255, 255, 255}, hi{0, 0, 0};
+      for (int y = py0; y <= py1; ++y) {
+        for (int x = px0; x <= px1; ++x) {
+          for (Rgb c : expected(x, y)) {
+            lo = {std::min(lo.r, c.r), std::min(lo.g, c.g), std::min(lo.b, c.b)};
+            hi = {std::max(hi.r, c.r), std::max(hi.g, c.g), std::max(hi.b, c.b)};
+          }
+        }
+      }
+      if (got.r < lo.r - 3 || got.r > hi.r + 3 || got.g < lo.g - 3 || got.g > hi.g + 3 || got.b < lo.b - 3 ||
+          got.b > hi.b + 3)
+        Fault("edge pixel " + std::to_string(sx) + "," + std::to_string(sy) + " is " + Show(got));
+      if (py0 != py1 && probe::PixelAt(px0, py0) != probe::PixelAt(px0, py1) && !Near(got, lo) && !Near(got, hi))
+        ++blends;
+    }
+  }
+  // Where rows do not divide the height evenly the last step is linear: some
+  // pixels on row edges are blends. Where they do, none need be.
+  if (rect.h % 200 != 0 && blends == 0) Fault("no blended pixel on any row edge: the last step is not linear");
+  std::printf("picture %dx%d at %d,%d in %dx%d, %d blended edge pixels\n", rect.w, rect.h, rect.x, rect.y, image.width,
+              image.height, blends);
+}
+
+// A starfield: red and blue stars inside the picture, the red view right of the blue.
+void CheckStars(const Image& image) {
+  const Rect rect = PictureIn(image.width, image.height);
+  long redCount = 0, blueCount = 0, other = 0;
+  double redX = 0, blueX = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb c = image.At(x, y);
+      if (c.r < 8 && c.g < 8 && c.b < 8) continue;
+      if (x < rect.x || x >= rect.x + rect.w || y < rect.y || y >= rect.y + rect.h) {
+        Fault("lit pixel outside the picture at " + std::to_string(x) + "," + std::to_string(y));
+      } else if (c.r > c.g + 16 && c.r > c.b + 16) {
+        ++redCount;
+        redX += x;
+      } else if (c.b > c.g + 16 && c.b > c.r + 16) {
+        ++blueCount;
+        blueX += x;
+      } else {
+        ++other;
+      }
+    }
+  }
+  std::printf("%ld red, %ld blue, %ld other lit pixels\n", redCount, blueCount, other);
+  if (redCount < 200 || blueCount < 200) return Fault("too few red or blue stars");
+  // Both views have the same stars, the red one shifted right.
+  if (redX / redCount <= blueX / blueCount) Fault("the red view is not to the right of the blue one");
+  if (other > (redCount + blueCount) / 4) Fault("many lit pixels neither red nor blue");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: window_check shot|window|stars FILE [green]\n");
+    return 2;
+  }
+  const std::string mode = argv[1];
+  const bool recoloured = argc > 3 && std::strcmp(argv[3], "green") == 0;
+  Image image;
+  if (!Read(argv[2], mode == "shot", image)) {
+    std::fprintf(stderr, "window_check: cannot read %s\n", argv[2]);
+    return 1;
+  }
+  if (mode == "shot") {
+    CheckShot(image, recoloured);
+  } else if (mode == "window") {
+    CheckWindow(image, recoloured);
+  } else if (mode == "stars") {
+    CheckStars(image);
+  } else {
+    std::fprintf(stderr, "window_check: unknown check %s\n", mode.c_str());
+    return 2;
+  }
+  if (g_faults > 0) std::fprintf(stderr, "window_check: %d faults in %s\n", g_faults, argv[2]);
+  return g_faults == 0 ? 0 : 1;
+}

@@ -1,0 +1,260 @@
+#!/usr/bin/env bash
+# window_e2e.sh CASE BUILD_DIR: the window in a real X server. Each run has an
+# X server of its own (Xvfb -displayfd picks a free display), so no other
+# window can take its keys. Cases:
+#   probe              picture, shape, scaling, keys, screenshots, fullscreen, Escape
+#   close_and_signals  closing the window, SIGINT, SIGTERM, Ctrl+C, Ctrl+Break: 255, no banner
+#   starfields         star_wander and star_circle: red and blue stars, their keys, the banner
+#   no_display         one line on standard error, nothing on standard output, non-zero
+set -euo pipefail
+CASE=$1
+BUILD=$(cd "$2" && pwd)
+WORK=$(mktemp -d)
+XPID=
+PIDS=()
+cleanup() {
+  local pid
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null || true
+  wait 2>/dev/null || true
+  # WINDOW_E2E_KEEP=DIR keeps the pictures, to look at them.
+  if [ -n "${WINDOW_E2E_KEEP:-}" ]; then mkdir -p "$WINDOW_E2E_KEEP" && cp "$WORK"/*.png "$WINDOW_E2E_KEEP"/ 2>/dev/null; fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+export MESA_SHADER_CACHE_DIR=$WORK/mesa-cache
+# In the sanitizer build: D-Bus and the GL driver that SDL loads keep memory to
+# the end (some in a driver already unloaded, out of reach of suppressions).
+# The address and undefined-behaviour checks stay on; the program's own code
+# is checked for leaks by the in-process tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+BANNER="Written in a fit of 3D experimentation in 1993."
+
+fail() {
+  echo "FAIL ($CASE): $*" >&2
+  for f in "$WORK"/*.err; do [ -s "$f" ] && { echo "--- $f" >&2; head -20 "$f" >&2; }; done
+  exit 1
+}
+
+start_x() {
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+  XPID=$!
+  local i
+  for i in $(seq 100); do
+    [ -s "$WORK/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  export DISPLAY=:$(head -1 "$WORK/display")
+}
+
+# A window manager, for what only one does: fullscreen on request.
+start_wm() {
+  HOME=$WORK openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+  PIDS+=($!)
+  local i
+  for i in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start: $(cat "$WORK/openbox.log")"
+}
+
+# start NAME TAG: runs build/NAME in $WORK, its output in TAG.out and TAG.err;
+# sets PID and WIN once its window is on the screen.
+start() {
+  local name=$1 tag=$2
+  (cd "$WORK" && exec "$BUILD/$name" >"$WORK/$tag.out" 2>"$WORK/$tag.err") &
+  PID=$!
+  PIDS+=("$PID")
+  WIN=
+  local i
+  for i in $(seq 100); do
+    WIN=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -1) || true
+    [ -n "$WIN" ] && break
+    kill -0 "$PID" 2>/dev/null || fail "$name ended before its window showed"
+    sleep 0.1
+  done
+  [ -n "$WIN" ] || fail "no window for $name"
+  # No window manager: the keyboard goes where the pointer is.
+  xdotool mousemove --window "$WIN" 20 20
+  xdotool windowfocus "$WIN" 2>/dev/null || true
+  sleep 0.5
+}
+
+# finish TIMEOUT: waits for PID to end; sets RC.
+finish() {
+  local i
+  for i in $(seq $(($1 * 10))); do
+    kill -0 "$PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$PID" 2>/dev/null && fail "the program did not end"
+  RC=0
+  wait "$PID" || RC=$?
+}
+
+geometry() { xdotool getwindowgeometry "$WIN" | sed -n 's/.*Geometry: //p'; }
+
+# expect_geometry WxH: waits up to 5 s for the window to take that size.
+expect_geometry() {
+  local i
+  for i in $(seq 50); do
+    [ "$(geometry)" = "$1" ] && { sleep 0.3; return 0; }
+    sleep 0.1
+  done
+  fail "window is $(geometry), not $1"
+}
+
+# expect_file FILE: waits up to 5 s for FILE.
+expect_file() {
+  local i
+  for i in $(seq 50); do
+    [ -s "$1" ] && { sleep 0.2; return 0; }
+    sleep 0.1
+  done
+  fail "no $(basename "$1")"
+}
+
+grab() { import -window "$WIN" "$WORK/$1.png" || fail "no screen grab"; }
+
+check() { "$BUILD/window_check" "$@" || fail "window_check $*"; }
+
+case $CASE in
+probe)
+  start_x
+  start_wm
+  echo keep >"$WORK/window_probe_0000.png"  # a screenshot already there stays as it is
+  start window_probe probe
+  expect_geometry 960x720
+  grab plain
+  check window "$WORK/plain.png"
+
+  xdotool key ctrl+F5
+  expect_file "$WORK/window_probe_0001.png"
+  [ "$(cat "$WORK/window_probe_0000.png")" = keep ] || fail "Ctrl+F5 overwrote a file"
+  check shot "$WORK/window_probe_0001.png"
+
+  # Keys as the BIOS gives them; Caps Lock reaches the letters only.
+  for k in a shift+a Caps_Lock a 1 Caps_Lock ctrl+a alt+x Left F1 F12 shift+F1 Return BackSpace Tab \
+    ctrl+Home alt+1 KP_Add Delete shift+bracketleft; do
+    xdotool key "$k"
+    sleep 0.06
+  done
+  xdotool key p
+  sleep 0.5
+  grab recoloured
+  check window "$WORK/recoloured.png" green
+  xdotool key ctrl+F5
+  expect_file "$WORK/window_probe_0002.png"
+  check shot "$WORK/window_probe_0002.png" green
+
+  # Alt+Enter: the whole screen, the picture centred between bars; and back.
+  xdotool key alt+Return
+  expect_geometry 1280x1024
+  grab fullscreen
+  check window "$WORK/fullscreen.png" green
+  xdotool key alt+Return
+  expect_geometry 960x720
+
+  # A window of another shape: bars at the sides.
+  xdotool windowsize "$WIN" 700 400
+  expect_geometry 700x400
+  grab resized
+  check window "$WORK/resized.png" green
+
+  # A held key repeats as the X server repeats it (after 660 ms, 25 a second).
+  xdotool keydown r
+  sleep 1.2
+  xdotool keyup r
+  sleep 0.2
+  xdotool key Escape
+  finish 10
+  [ "$RC" = 0 ] || fail "Escape gave exit code $RC"
+  grep -qF "$BANNER" "$WORK/probe.out" || fail "no banner on standard output"
+
+  # The renderer's two-pass scaling, which a graphics card gets, gives the same picture.
+  ANAGLYPH_SCALER=gpu start window_probe gpu
+  grab gpu
+  check window "$WORK/gpu.png"
+  xdotool windowsize "$WIN" 1000 700
+  expect_geometry 1000x700
+  grab gpu-resized
+  check window "$WORK/gpu-resized.png"
+  xdotool key Escape
+  finish 10
+  [ "$RC" = 0 ] || fail "Escape gave exit code $RC with the GPU scaling"
+  expected="97 65 65 49 1 0 45 0 75 0 59 0 134 0 84 13 8 9 0 119 0 120 43 0 83 123 112"
+  got=$(tr '\n' ' ' <"$WORK/probe.err" | sed 's/ $//')
+  [ "${got%% 114 *}" = "$expected" ] || fail "key codes: got [$got], expected [$expected] first"
+  repeats=$(tr ' ' '\n' <<<"${got#"$expected"}" | grep -c '^114$' || true)
+  [ "$repeats" -ge 5 ] || fail "a held r came $repeats times: [$got]"
+  [ "${got##* }" = 27 ] || fail "key codes do not end with Escape: [$got]"
+  ;;
+
+close_and_signals)
+  start_x
+  for how in close SIGINT SIGTERM ctrl+c ctrl+Pause; do
+    start window_probe "$how"
+    case $how in
+    close) "$BUILD/x_close" "$WIN" ;;
+    SIG*) kill -s "${how#SIG}" "$PID" ;;
+    *) xdotool key "$how" ;;
+    esac
+    finish 10
+    [ "$RC" = 255 ] || fail "$how gave exit code $RC, not 255"
+    [ -s "$WORK/$how.out" ] && fail "$how: something on standard output: $(head -3 "$WORK/$how.out")"
+    [ -s "$WORK/$how.err" ] && fail "$how: the program read a key: $(cat "$WORK/$how.err")"
+  done
+  ;;
+
+starfields)
+  start_x
+  start star_wander wander
+  expect_geometry 960x720
+  sleep 1
+  grab wander
+  check stars "$WORK/wander.png"
+  xdotool key space
+  sleep 1
+  grab wandering
+  check stars "$WORK/wandering.png"
+  xdotool key x  # not a key of star_wander's
+  sleep 0.3
+  kill -0 "$PID" || fail "star_wander ended on x"
+  xdotool key Escape
+  finish 10
+  [ "$RC" = 0 ] || fail "star_wander: Escape gave exit code $RC"
+  grep -qF "$BANNER" "$WORK/wander.out" || fail "star_wander: no banner"
+
+  start star_circle circle
+  sleep 1
+  grab circle
+  check stars "$WORK/circle.png"
+  xdotool key x  # any key
+  finish 10
+  [ "$RC" = 0 ] || fail "star_circle: a key gave exit code $RC"
+  grep -qF "$BANNER" "$WORK/circle.out" || fail "star_circle: no banner"
+  ;;
+
+no_display)
+  for display in unset :65432; do
+    RC=0
+    if [ "$display" = unset ]; then
+      env -u DISPLAY "$BUILD/star_wander" >"$WORK/nd.out" 2>"$WORK/nd.err" || RC=$?
+    else
+      DISPLAY=$display "$BUILD/star_wander" >"$WORK/nd.out" 2>"$WORK/nd.err" || RC=$?
+    fi
+    [ "$RC" != 0 ] || fail "DISPLAY $display: exit code 0"
+    [ -s "$WORK/nd.out" ] && fail "DISPLAY $display: standard output touched"
+    [ "$(wc -l <"$WORK/nd.err")" = 1 ] || fail "DISPLAY $display: not one line: $(cat "$WORK/nd.err")"
+    grep -q "display" "$WORK/nd.err" || fail "DISPLAY $display: the line names no display"
+    cat "$WORK/nd.err"
+  done
+  ;;
+*)
+  fail "unknown case"
+  ;;
+esac
+echo "window_e2e $CASE: passed"
