@@ -2,10 +2,8 @@
 // a program runs on virtual time, and what a frame costs with all that the
 // recorder and the emulated PC add to the scene's own work.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
