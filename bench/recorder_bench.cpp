@@ -2,20 +2,20 @@
 // a program runs on virtual time, and what a frame costs with all that the
 // recorder and the emulated PC add to the scene's own work.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
 
+#include "bench/scenes.h"
 #include "frame/headless.h"
 #include "frame/lifecycle.h"
 #include "frame/machine.h"
 #include "frame/runtime.h"
 #include "mode13/mode13.h"
-#include "programs/stars/star_circle.h"
-#include "programs/stars/star_wander.h"
 #include "tools/gif/gif_writer.h"
 #include "tools/recorder/recorder.h"
 
@@ -23,20 +23,25 @@ namespace {
 
 constexpr int kFrames = 300;
 
-// skull_view reads skull.dot from the current directory.
-void EnterDataDirectory() {
-  if (::access("skull.dot", R_OK) != 0 && ::access(ANAGLYPH_DATA_DIR "/skull.dot", R_OK) == 0) {
-    if (::chdir(ANAGLYPH_DATA_DIR) != 0) return;
-  }
+// The keys that set a program in the motion its bare step shows.
+std::vector<recorder::ScriptedKey> KeysFor(std::string_view name) {
+  std::string list;
+  bench_scenes::ForEachScene([&]<typename Scene>() {
+    if (name == Scene::kName) list = Scene::kKeys;
+  });
+  if (list.empty()) return {};
+  return std::get<std::vector<recorder::ScriptedKey>>(recorder::ParseKeyList(list));
 }
 
-// Runs the program for kFrames frames per iteration; withGif also writes each
+// Runs the program for kFrames frames per iteration, with the keys of its
+// scene (cube_keys turning, star_wander wandering); withGif also writes each
 // run as the gallery's GIF (scale 2) to /dev/null.
 void RecordRuns(benchmark::State& state, const frame::Program& program, bool withGif) {
-  EnterDataDirectory();
+  bench_scenes::EnterDataDirectory();
   recorder::Options options;
   options.program = &program;
   options.frames = kFrames;
+  options.keys = KeysFor(program.name);
   double virtualSeconds = 0;
   int64_t frames = 0;
   for (auto _ : state) {
@@ -97,17 +102,24 @@ const frame::Program kPaceByDelay{"pace_by_delay", PaceByDelay, false, "", ""};
 // iteration so that both meet the same load on a shared machine: the ratio is
 // what the recorder and the emulated PC add to a scene's own work.
 template <typename Scene>
-void RecorderAgainstStep(benchmark::State& state, const frame::Program& program) {
+void RecorderAgainstStep(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
+  bench_scenes::EnterDataDirectory();
   recorder::Options options;
-  options.program = &program;
+  options.program = &Scene::Program();
   options.frames = kFrames;
+  options.keys = KeysFor(Scene::kName);
   double recorded = 0;
   double bare = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    recorder::Run(options, [](const uint8_t*, const uint8_t*, uint64_t) {});
+    const recorder::Recording recording = recorder::Run(options, [](const uint8_t*, const uint8_t*, uint64_t) {});
     const auto t1 = Clock::now();
+    if (recording.ended) {
+      state.SkipWithError(
+          ("the recorder's run ended with exit code " + std::to_string(recording.result.exitCode)).c_str());
+      return;
+    }
     frame::HeadlessHost host;
     frame::Machine machine(host);
     frame::MachineBinding binding(machine);
@@ -119,6 +131,7 @@ void RecorderAgainstStep(benchmark::State& state, const frame::Program& program)
     const auto t2 = Clock::now();
     for (int i = 0; i < kFrames; ++i) Scene::Step(*scene);
     const auto t3 = Clock::now();
+    benchmark::DoNotOptimize(machine.GetVga().Memory());
     recorded += std::chrono::duration<double>(t1 - t0).count();
     bare += std::chrono::duration<double>(t3 - t2).count();
   }
@@ -128,32 +141,12 @@ void RecorderAgainstStep(benchmark::State& state, const frame::Program& program)
   state.counters["ratio"] = recorded / bare;
 }
 
-// The frame steps as the programs make them, the pacing left out.
-struct StarWander {
-  using State = stars::wander::State;
-  static void SetUp(State& s) { stars::wander::SetUp(s); }
-  static void Step(State& s) {
-    stars::wander::MoveStars(s);
-    s.pathIndexX = s.pathIndexX >= stars::wander::PathLength ? 1 : static_cast<int16_t>(s.pathIndexX + 1);
-    s.pathIndexY = s.pathIndexX;
-  }
-};
-struct StarCircle {
-  using State = stars::circle::State;
-  static void SetUp(State& s) { stars::circle::SetUp(s); }
-  static void Step(State& s) {
-    stars::circle::MoveStars(s);
-    s.pathIndexX = s.pathIndexX >= stars::circle::PathLength ? 1 : static_cast<int16_t>(s.pathIndexX + 1);
-    s.pathIndexY = s.pathIndexX;
-  }
-};
 const bool kAgainstRegistered = [] {
-  benchmark::RegisterBenchmark("BM_RecorderAgainstStep/star_wander", RecorderAgainstStep<StarWander>,
-                               std::cref(stars::kStarWander))
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_RecorderAgainstStep/star_circle", RecorderAgainstStep<StarCircle>,
-                               std::cref(stars::kStarCircle))
-      ->Unit(benchmark::kMillisecond);
+  bench_scenes::ForEachScene([]<typename Scene>() {
+    benchmark::RegisterBenchmark((std::string("BM_RecorderAgainstStep/") + Scene::kName).c_str(),
+                                 RecorderAgainstStep<Scene>)
+        ->Unit(benchmark::kMillisecond);
+  });
   return true;
 }();
 

@@ -4,15 +4,15 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
+#include "bench/scenes.h"
 #include "frame/headless.h"
 #include "frame/machine.h"
 #include "frame/palette.h"
 #include "frame/runtime.h"
 #include "frame/vga.h"
 #include "mode13/mode13.h"
-#include "programs/stars/star_circle.h"
-#include "programs/stars/star_wander.h"
 #include "trig/trig.h"
 
 namespace {
@@ -28,39 +28,29 @@ struct BoundMachine {
   frame::MachineBinding binding{machine};
 };
 
-// star_wander's frame step after Space: 1000 stars erased, moved, renewed, drawn.
-void BM_StarWanderMoveStars(benchmark::State& state) {
+// Every program's bare frame step (bench/scenes.h), on a machine seeded as
+// the recorder seeds it: BM_FrameStep/NAME.
+template <typename Scene>
+void FrameStep(benchmark::State& state) {
   BoundMachine bound;
-  auto s = std::make_unique<stars::wander::State>();
+  auto s = std::make_unique<typename Scene::State>();  // zeroed, as the programs start
   frame::RandomizeFromClock();
-  stars::wander::SetUp(*s);
-  stars::wander::BuildPath(*s);
-  int step = 0;
-  for (auto _ : state) {
-    stars::wander::MoveStars(*s);
-    // The path moves on as in the program, so new stars start all around it.
-    s->pathIndexX = s->pathIndexY = static_cast<int16_t>(1 + ++step % stars::wander::PathLength);
+  try {
+    Scene::SetUp(*s);
+  } catch (const frame::ProcessEnd& end) {  // skull_view without its skull.dot
+    state.SkipWithError(("set-up ended with exit code " + std::to_string(end.code)).c_str());
+    return;
   }
+  for (auto _ : state) Scene::Step(*s);
   benchmark::DoNotOptimize(bound.machine.GetVga().Memory());
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_StarWanderMoveStars);
-
-// star_circle's frame step: 1300 stars about a moving centre.
-void BM_StarCircleMoveStars(benchmark::State& state) {
-  BoundMachine bound;
-  auto s = std::make_unique<stars::circle::State>();
-  frame::RandomizeFromClock();
-  stars::circle::SetUp(*s);
-  int step = 0;
-  for (auto _ : state) {
-    stars::circle::MoveStars(*s);
-    s->pathIndexX = s->pathIndexY = static_cast<int16_t>(1 + ++step % stars::circle::PathLength);
-  }
-  benchmark::DoNotOptimize(bound.machine.GetVga().Memory());
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_StarCircleMoveStars);
+const bool kFrameStepsRegistered = [] {
+  bench_scenes::ForEachScene([]<typename Scene>() {
+    benchmark::RegisterBenchmark((std::string("BM_FrameStep/") + Scene::kName).c_str(), FrameStep<Scene>);
+  });
+  return true;
+}();
 
 // One planar turn, over every angle and a spread of points.
 void BM_Rotate(benchmark::State& state) {

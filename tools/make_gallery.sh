@@ -15,16 +15,24 @@ ensure_packages "${BUILD_PACKAGES[@]}"
 cmake --build "$BUILD" --target anaglyph_record -j "${JOBS:-$(nproc 2>/dev/null || echo 2)}" >/dev/null
 
 # NAME: the recorder's options. Every picture is 640 x 480 (--scale 2), the
-# 4:3 screen at twice its width. The 10-frames-a-second scenes get 5 seconds;
-# cube_keys (70 a second) and skull_view (50) 4.
+# 4:3 screen at twice its width. cube_keys and skull_view run one whole turn,
+# so that their loops join up; the 10-frames-a-second scenes get 5 seconds.
 options_for() {
   case $1 in
-    cube_keys) echo "--frames 280 --keys 1:Right,2:Down,3:PageDown" ;;  # one degree a frame about each axis
+    # Right, Down, Page Down: one degree a frame about each axis from frame 4
+    # on; frames 4..363 are the 360 frames of one whole turn (about 5 seconds).
+    cube_keys) echo "--frames 363 --from 4 --keys 1:Right,2:Down,3:PageDown" ;;
     cube_spin) echo "--frames 50" ;;
-    star_wander) echo "--frames 80 --from 31 --keys 1:Space" ;;  # three seconds into the wandering
+    # Space at frame 100 starts the wandering with the outline a fifth of the
+    # way round its ellipse, left of the centre; three seconds later, once the
+    # stars stream from the outline's new place, 5 seconds of it.
+    star_wander) echo "--frames 179 --from 130 --keys 100:Space" ;;
     star_circle) echo "--frames 50" ;;
     point_wave) echo "--frames 50" ;;
-    skull_view) echo "--frames 200" ;;
+    # X and Y stop those turns (at frames 1 and 2), so the skull turns about
+    # its upright axis alone and shows its face, profiles and back; frames
+    # 3..182 are one whole turn at two degrees a frame (3.6 seconds).
+    skull_view) echo "--frames 182 --from 3 --keys 1:x,2:y" ;;
     surface_spin) echo "--frames 50" ;;
     *) return 1 ;;
   esac
@@ -34,13 +42,13 @@ ALL=(cube_keys cube_spin star_wander star_circle point_wave skull_view surface_s
 # NAME: the gallery's line on what the picture shows.
 caption_for() {
   case $1 in
-    cube_keys) echo "The wireframe cube turned by the keys Right, Down and Page Down: one degree a frame about each axis, 70 frames a second. Where the red and the blue view cross, their colours add." ;;
+    cube_keys) echo "The wireframe cube after Right, Down and Page Down: one degree a frame about each axis, 70 frames a second, one whole turn. Where the red and the blue view cross, their colours add." ;;
     cube_spin) echo "The cube turning by itself, one degree a frame about all three axes, ten frames a second." ;;
-    star_wander) echo "1000 stars streaming out of a rectangular outline, three seconds after Space set the outline wandering around an ellipse." ;;
+    star_wander) echo "1000 stars streaming out of a rectangular outline that wanders around an ellipse, three seconds after Space set it going." ;;
     star_circle) echo "1300 stars streaming from a centre that travels around an ellipse once every 200 frames." ;;
     point_wave) echo "1000 points flowing toward you over a heaving sine-wave floor." ;;
-    skull_view) echo "The 700 points of data/skull.dot, a skull turning about three axes, two degrees a frame, 50 frames a second." ;;
-    surface_spin) echo "A surface of revolution of 100 points, turning by itself." ;;
+    skull_view) echo "The 700 points of data/skull.dot, a skull, after X and Y stopped two of its three turns: one whole turn about its upright axis, two degrees a frame, 50 frames a second." ;;
+    surface_spin) echo "A surface of revolution of 100 points turning by itself, one degree a frame about all three axes, ten frames a second." ;;
   esac
 }
 

@@ -111,10 +111,14 @@ void HandleKey(State& s, uint8_t code) {
   }
 }
 
-void EndFrame(State& s) {
+void AdvanceAngles(State& s) {
   if (s.spinX) s.angleX = Advance(s.angleX);
   if (s.spinY) s.angleY = Advance(s.angleY);
   if (s.spinZ) s.angleZ = Advance(s.angleZ);
+}
+
+void EndFrame(State& s) {
+  AdvanceAngles(s);
   if (frame::KeyAvailable()) HandleKey(s, frame::ReadKeyCode());
   frame::DelayMs(20);
 }

@@ -54,6 +54,8 @@ uint8_t RedColour(const Point3D& p);
 void SetUp(State& s);
 // The points' part of one frame: erase, turn, project, draw, point by point.
 void DrawPoints(State& s);
+// The angles of the axes that turn advance two degrees.
+void AdvanceAngles(State& s);
 // The rest of a frame: the angles advance, one key is handled, the delay.
 void EndFrame(State& s);
 void HandleKey(State& s, uint8_t code);

@@ -88,13 +88,17 @@ void DrawPoints(const PointArray& points) {
   }
 }
 
-void DrawFrame(State& s) {
+void TurnFrame(State& s) {
   s.angleZ = Advance(s.angleZ);
   s.angleY = Advance(s.angleY);
   s.angleX = Advance(s.angleX);
   s.previousPoints = s.currentPoints;
   s.currentPoints = s.modelPoints;
   for (int k = 1; k <= PointCount; ++k) TurnPoint(s, s.currentPoints[k]);
+}
+
+void DrawFrame(State& s) {
+  TurnFrame(s);
   frame::DelayMs(100);
   // All erasing before all drawing, so no new pixel is blanked in its own frame.
   ErasePoints(s.previousPoints);

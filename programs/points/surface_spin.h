@@ -39,6 +39,9 @@ void SetUp(State& s);
 // Both pixels of every point: in colour 0, and in the depth's two colours.
 void ErasePoints(const PointArray& points);
 void DrawPoints(const PointArray& points);
+// The angles advance; the points drawn become the previous ones, and the
+// model turned to the new angles the current ones.
+void TurnFrame(State& s);
 // One frame up to the key: angles, turning, delay, erase all, draw all.
 void DrawFrame(State& s);
 // True when the key read after a frame is Escape.
