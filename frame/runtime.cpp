@@ -25,8 +25,18 @@ uint16_t SegmentOf(const char* path) {
 
 }  // namespace
 
-MachineBinding::MachineBinding(Machine& machine) : previous_(g_machine) { g_machine = &machine; }
-MachineBinding::~MachineBinding() { g_machine = previous_; }
+namespace detail {
+Vga* g_vga = nullptr;
+}  // namespace detail
+
+MachineBinding::MachineBinding(Machine& machine) : previous_(g_machine) {
+  g_machine = &machine;
+  detail::g_vga = &machine.GetVga();
+}
+MachineBinding::~MachineBinding() {
+  g_machine = previous_;
+  detail::g_vga = previous_ ? &previous_->GetVga() : nullptr;
+}
 Machine& CurrentMachine() { return *g_machine; }
 
 std::string RunErrorReport(uint8_t code, CodeLocation where) {
@@ -103,7 +113,5 @@ void CloseRecordFile(CodeLocation where) {
 void PortOut(uint16_t port, uint8_t value) { g_machine->Out(port, value); }
 uint8_t PortIn(uint16_t port) { return g_machine->In(port); }
 void VideoInt(Registers& regs) { g_machine->VideoService(regs); }
-uint8_t PeekVideo(uint16_t offset) { return g_machine->GetVga().Peek(offset); }
-void PokeVideo(uint16_t offset, uint8_t value) { g_machine->GetVga().Poke(offset, value); }
 
 }  // namespace frame

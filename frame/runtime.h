@@ -66,7 +66,11 @@ void CloseRecordFile(CodeLocation where = {});
 void PortOut(uint16_t port, uint8_t value);
 uint8_t PortIn(uint16_t port);
 void VideoInt(Registers& regs);
-uint8_t PeekVideo(uint16_t offset);
-void PokeVideo(uint16_t offset, uint8_t value);
+// Inline: every pixel of every program goes through these two.
+namespace detail {
+extern Vga* g_vga;  // the bound machine's VGA
+}  // namespace detail
+inline uint8_t PeekVideo(uint16_t offset) { return detail::g_vga->Peek(offset); }
+inline void PokeVideo(uint16_t offset, uint8_t value) { detail::g_vga->Poke(offset, value); }
 
 }  // namespace frame

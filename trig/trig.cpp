@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "frame/arith.h"
 
 namespace trig {
 
@@ -23,17 +22,6 @@ void BuildTrigTables() {
     SinTab[i] = Scaled(std::sin(radians));
     CosTab[i] = Scaled(std::cos(radians));
   }
-}
-
-void Rotate(int16_t& a, int16_t& b, int16_t ca, int16_t cb, uint16_t angle) {
-  using frame::Div16;
-  using frame::Wrap16;
-  const int16_t s = SinTab[angle];
-  const int16_t c = CosTab[angle];
-  const int16_t da = Wrap16(a - ca);
-  const int16_t db = Wrap16(b - cb);
-  a = Wrap16(Div16(Wrap16(c * da), 127) - Div16(Wrap16(s * db), 127) + ca);
-  b = Wrap16(Div16(Wrap16(s * da), 127) + Div16(Wrap16(c * db), 127) + cb);
 }
 
 }  // namespace trig
