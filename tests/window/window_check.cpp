@@ -184,23 +184,23 @@ void CheckWindow(const Image& image, bool recoloured) {
               image.height, blends);
 }
 
+bool IsRed(Rgb c) { return c.r > c.g + 16 && c.r > c.b + 16; }
+bool IsBlue(Rgb c) { return c.b > c.g + 16 && c.b > c.r + 16; }
+
 // A starfield: red and blue stars inside the picture, the red view right of the blue.
 void CheckStars(const Image& image) {
   const Rect rect = PictureIn(image.width, image.height);
   long redCount = 0, blueCount = 0, other = 0;
-  double redX = 0, blueX = 0;
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
       const Rgb c = image.At(x, y);
       if (c.r < 8 && c.g < 8 && c.b < 8) continue;
       if (x < rect.x || x >= rect.x + rect.w || y < rect.y || y >= rect.y + rect.h) {
         Fault("lit pixel outside the picture at " + std::to_string(x) + "," + std::to_string(y));
-      } else if (c.r > c.g + 16 && c.r > c.b + 16) {
+      } else if (IsRed(c)) {
         ++redCount;
-        redX += x;
-      } else if (c.b > c.g + 16 && c.b > c.r + 16) {
+      } else if (IsBlue(c)) {
         ++blueCount;
-        blueX += x;
       } else {
         ++other;
       }
@@ -208,9 +208,36 @@ void CheckStars(const Image& image) {
   }
   std::printf("%ld red, %ld blue, %ld other lit pixels\n", redCount, blueCount, other);
   if (redCount < 200 || blueCount < 200) return Fault("too few red or blue stars");
-  // Both views have the same stars, the red one shifted right.
-  if (redX / redCount <= blueX / blueCount) Fault("the red view is not to the right of the blue one");
   if (other > (redCount + blueCount) / 4) Fault("many lit pixels neither red nor blue");
+
+  // Each star's red pixel lies up to 100 picture columns right of its blue
+  // one on the same row. Count red-after-blue pairs within that reach against
+  // blue-after-red ones: chance pairs fall on both sides alike, a star's own
+  // pair only on one. (Comparing the views' mean columns is not enough: dim
+  // far stars drop out of one view more than the other, and they crowd round
+  // the moving centre.)
+  enum : uint8_t { kNone, kRed, kBlue };
+  std::vector<uint8_t> cell(320 * 200, kNone);
+  for (int py = 0; py < 200; ++py) {
+    for (int px = 0; px < 320; ++px) {
+      const Rgb c = image.At(rect.x + (2 * px + 1) * rect.w / 640, rect.y + (2 * py + 1) * rect.h / 400);
+      cell[py * 320 + px] = IsRed(c) ? kRed : IsBlue(c) ? kBlue : kNone;
+    }
+  }
+  long redRight = 0, redLeft = 0, redCells = 0;
+  for (int py = 0; py < 200; ++py) {
+    const uint8_t* row = &cell[py * 320];
+    for (int px = 0; px < 320; ++px) {
+      if (row[px] != kRed) continue;
+      ++redCells;
+      for (int d = 1; d <= 100; ++d) {
+        if (px - d >= 0 && row[px - d] == kBlue) ++redRight;
+        if (px + d < 320 && row[px + d] == kBlue) ++redLeft;
+      }
+    }
+  }
+  std::printf("red cells %ld: %ld blue cells to their left, %ld to their right\n", redCells, redRight, redLeft);
+  if (redRight - redLeft < redCells / 4) Fault("the red view is not to the right of the blue one");
 }
 
 }  // namespace
