@@ -12,9 +12,9 @@ namespace frame {
 struct Program {
   std::string_view name;
   void (*body)();
-  bool linksTrig;           // fills the sine and cosine tables at start-up
-  std::string_view scene;   // one line on what it shows
-  std::string_view keys;    // one line on its keys
+  bool linksTrig;          // fills the sine and cosine tables at start-up
+  std::string_view scene;  // one line on what it shows
+  std::string_view keys;   // one line on its keys
 };
 
 struct RunResult {

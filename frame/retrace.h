@@ -18,21 +18,19 @@ inline constexpr uint64_t kSyncLines = 2;
 
 // Index of the frame under way at time t.
 constexpr uint64_t FrameAt(uint64_t t) {
-  return static_cast<uint64_t>(static_cast<unsigned __int128>(t) * kPeriodDenominator /
-                               kPeriodNumerator);
+  return static_cast<uint64_t>(static_cast<unsigned __int128>(t) * kPeriodDenominator / kPeriodNumerator);
 }
 // Time at which frame k starts (the rising edge of its retrace pulse).
 constexpr uint64_t FrameStart(uint64_t k) {
-  return static_cast<uint64_t>((static_cast<unsigned __int128>(k) * kPeriodNumerator +
-                                kPeriodDenominator - 1) /
+  return static_cast<uint64_t>((static_cast<unsigned __int128>(k) * kPeriodNumerator + kPeriodDenominator - 1) /
                                kPeriodDenominator);
 }
 // Time at which the retrace pulse of frame k ends (its falling edge).
 constexpr uint64_t PulseEnd(uint64_t k) {
-  return static_cast<uint64_t>(
-      (static_cast<unsigned __int128>(k) * kPeriodNumerator * kLinesPerFrame +
-       static_cast<unsigned __int128>(kSyncLines) * kPeriodNumerator + kPeriodDenominator * kLinesPerFrame - 1) /
-      (kPeriodDenominator * kLinesPerFrame));
+  return static_cast<uint64_t>((static_cast<unsigned __int128>(k) * kPeriodNumerator * kLinesPerFrame +
+                                static_cast<unsigned __int128>(kSyncLines) * kPeriodNumerator +
+                                kPeriodDenominator * kLinesPerFrame - 1) /
+                               (kPeriodDenominator * kLinesPerFrame));
 }
 constexpr bool InRetrace(uint64_t t) { return t < PulseEnd(FrameAt(t)); }
 // The first edge of the signal (rising or falling) strictly after t.

@@ -77,9 +77,7 @@ void WriteText(std::string_view text) {
   for (const char c : text) WriteText(c);
 }
 
-void WriteText(char character) {
-  g_machine->GetVga().Text().Put(static_cast<uint8_t>(character), g_machine->textAttr);
-}
+void WriteText(char character) { g_machine->GetVga().Text().Put(static_cast<uint8_t>(character), g_machine->textAttr); }
 
 void WriteLine() { g_machine->GetVga().Text().NewLine(); }
 

@@ -57,8 +57,7 @@ uint16_t RandomBelow(uint16_t n);
 uint8_t ToUpperCase(uint8_t character);
 
 // Record files; every failure is a runtime stop with the DOS error number.
-void OpenRecordFile(const char* name, uint16_t recordSize,
-                    CodeLocation where = {});
+void OpenRecordFile(const char* name, uint16_t recordSize, CodeLocation where = {});
 void ReadRecords(void* buffer, uint16_t count, CodeLocation where = {});
 void CloseRecordFile(CodeLocation where = {});
 

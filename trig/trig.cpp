@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-
 namespace trig {
 
 std::array<int8_t, 360> SinTab{};

@@ -73,7 +73,8 @@ void SetUp(State& s) {
   }
 }
 
-void DrawPoints(State& s) {
+// Flattened: the turn and projection of 700 points a frame, inlined into one loop.
+[[gnu::flatten]] void DrawPoints(State& s) {
   for (int k = 1; k <= PointCount; ++k) {
     frame::PokeVideo(s.blueOffset[k], 0);
     frame::PokeVideo(s.redOffset[k], 0);

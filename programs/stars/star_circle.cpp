@@ -1,8 +1,6 @@
 #include "programs/stars/star_circle.h"
 
-#include <cmath>
 #include <memory>
-#include <numbers>
 
 #include "frame/runtime.h"
 
@@ -11,13 +9,7 @@ namespace stars::circle {
 using frame::RandomBelow;
 using frame::Wrap16;
 
-void BuildPath(State& s) {
-  const double step = 2 * std::numbers::pi / PathLength;
-  for (int k = 1; k <= PathLength; ++k) {
-    s.pathX[k] = static_cast<int16_t>(159 + std::trunc(80 * std::sin(k * step)));
-    s.pathY[k] = static_cast<int16_t>(99 + std::trunc(50 * std::cos(k * step)));
-  }
-}
+void BuildPath(State& s) { BuildEllipsePath(s.pathX, s.pathY, 80, 50); }
 
 void SpawnStar(Star& star) {
   star.x = Wrap16((RandomBelow(320) - 159) * 63);
@@ -69,6 +61,5 @@ void Body() {
 
 namespace stars {
 const frame::Program kStarCircle{"star_circle", circle::Body, false,
-                                 "1300 stars streaming from a centre that travels around an ellipse",
-                                 "any key quits"};
+                                 "1300 stars streaming from a centre that travels around an ellipse", "any key quits"};
 }

@@ -2,7 +2,11 @@
 // test and the per-star step of a frame.
 #pragma once
 
+#include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <numbers>
 
 #include "frame/arith.h"
 #include "frame/runtime.h"
@@ -11,16 +15,28 @@
 namespace stars {
 
 struct Star {
-  int16_t x;          // world position; larger is further right
-  int16_t y;          // larger is further down
-  int16_t z;          // depth: 63 far, 1 the nearest shown
-  uint16_t blueX;     // screen column of the blue image
-  uint16_t redX;      // screen column of the red image
-  uint16_t screenY;   // screen row of both
+  int16_t x;         // world position; larger is further right
+  int16_t y;         // larger is further down
+  int16_t z;         // depth: 63 far, 1 the nearest shown
+  uint16_t blueX;    // screen column of the blue image
+  uint16_t redX;     // screen column of the red image
+  uint16_t screenY;  // screen row of both
 };
 
 // Entries 0..63 a blue ramp, 64..127 a red ramp at four fifths, the rest black.
 void BuildStarPalette(mode13::PaletteBuffer& palette);
+
+// An ellipse about the screen's centre, entries 1..N-1 once round, starting
+// just past the bottom: x = 159 + trunc(rx sin), y = 99 + trunc(ry cos).
+template <std::size_t N>
+void BuildEllipsePath(std::array<int16_t, N>& pathX, std::array<int16_t, N>& pathY, int rx, int ry) {
+  constexpr int length = static_cast<int>(N) - 1;
+  const double step = 2 * std::numbers::pi / length;
+  for (int k = 1; k <= length; ++k) {
+    pathX[k] = static_cast<int16_t>(159 + std::trunc(rx * std::sin(k * step)));
+    pathY[k] = static_cast<int16_t>(99 + std::trunc(ry * std::cos(k * step)));
+  }
+}
 
 // Both images projected from centre (cx, cy); the red one 100 world units right.
 inline void ProjectStarFrom(Star& star, int16_t cx, int16_t cy) {

@@ -1,8 +1,6 @@
 #include "programs/stars/star_wander.h"
 
-#include <cmath>
 #include <memory>
-#include <numbers>
 
 #include "frame/runtime.h"
 
@@ -11,13 +9,7 @@ namespace stars::wander {
 using frame::RandomBelow;
 using frame::Wrap16;
 
-void BuildPath(State& s) {
-  const double step = 2 * std::numbers::pi / PathLength;
-  for (int k = 1; k <= PathLength; ++k) {
-    s.pathX[k] = static_cast<int16_t>(159 + std::trunc(40 * std::sin(k * step)));
-    s.pathY[k] = static_cast<int16_t>(99 + std::trunc(25 * std::cos(k * step)));
-  }
-}
+void BuildPath(State& s) { BuildEllipsePath(s.pathX, s.pathY, 40, 25); }
 
 void SpawnStar(State& s, int i) {
   const int px = s.pathX[s.pathIndexX];

@@ -16,8 +16,8 @@ inline constexpr int PathLength = 500;
 
 struct State {
   mode13::PaletteBuffer palette;
-  std::array<Star, StarCount + 1> stars;          // 1..StarCount
-  std::array<int16_t, PathLength + 1> pathX;      // 1..PathLength
+  std::array<Star, StarCount + 1> stars;      // 1..StarCount
+  std::array<int16_t, PathLength + 1> pathX;  // 1..PathLength
   std::array<int16_t, PathLength + 1> pathY;
   int16_t pathIndexX;
   int16_t pathIndexY;

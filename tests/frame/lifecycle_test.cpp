@@ -1,7 +1,8 @@
 // The frame around every program: start-up, the ending, the banner, and how
 // the ways of ending leave the display.
-#include <gtest/gtest.h>
+#include "frame/lifecycle.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "frame/arith.h"
-#include "frame/lifecycle.h"
 #include "frame/terminal.h"
 #include "mode13/mode13.h"
 #include "tests/support/test_machine.h"
@@ -90,7 +90,8 @@ TEST(Banner, EveryProgramEndsWithItAfterEscapeAndExitCode0) {
     options.frames = 10;
     options.keys = std::get<std::vector<recorder::ScriptedKey>>(recorder::ParseKeyList("3:Escape"));
     frame::TextScreen text;
-    const recorder::Recording r = recorder::Run(options, [](const uint8_t*, const uint8_t*, uint64_t) {}, &text);
+    const recorder::Recording r = recorder::Run(
+        options, [](const uint8_t*, const uint8_t*, uint64_t) {}, &text);
     std::filesystem::current_path(here);
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.result.exitCode, 0);
@@ -158,8 +159,9 @@ TEST(Terminal, DrawsTheBannerAsUtf8WithAndWithoutColours) {
   testing_support::TestMachine t;
   frame::ShowCredits();
   const std::string plain = frame::RenderTextScreen(t.machine.GetVga().Text(), false);
-  const std::string bar = "\u2584\u2584\u2584\u2584\u2584\u2584\u2584\u2584\u2584\u2584\u2584\u2584\u2584\u2584\u2584"
-                          "\u2584\u2584\u2584\u2584\u2584\u2584\n";
+  const std::string bar =
+      "\u2584\u2584\u2584\u2584\u2584\u2584\u2584\u2584\u2584\u2584\u2584\u2584\u2584\u2584\u2584"
+      "\u2584\u2584\u2584\u2584\u2584\u2584\n";
   ASSERT_EQ(plain.substr(0, bar.size()), bar);
   const std::string row2 = "\u2580    \u2588   \u2588\u2580\u2588   \u2588    \u2580   Written in a fit";
   EXPECT_EQ(plain.substr(bar.size(), row2.size()), row2);

@@ -1,7 +1,8 @@
 // The retrace signal as a polling loop sees it, and when the machine presents.
+#include "frame/retrace.h"
+
 #include <gtest/gtest.h>
 
-#include "frame/retrace.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -1,8 +1,7 @@
 // The runtime services: the key protocol, the stop and its report, record
 // files, random numbers, case folding.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,10 +1,11 @@
 // The display unit's palette loading, palette clearing and pixel operations.
+#include "mode13/mode13.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "frame/retrace.h"
-#include "mode13/mode13.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -36,7 +37,8 @@ TEST_F(Mode13, LoadPaletteSendsExactlyTheRangeAsABurstAtARetraceStart) {
       const bool sent = n >= c.first && n <= c.last;
       const auto& fresh = frame::DefaultPalette();
       const std::array<uint8_t, 3> untouched{fresh[3 * n], fresh[3 * n + 1], fresh[3 * n + 2]};
-      EXPECT_EQ(Dac(n), sent ? Buffered(n) : untouched) << "entry " << n << " of " << int(c.first) << ".." << int(c.last);
+      EXPECT_EQ(Dac(n), sent ? Buffered(n) : untouched)
+          << "entry " << n << " of " << int(c.first) << ".." << int(c.last);
     }
   }
 }

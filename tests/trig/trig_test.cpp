@@ -1,7 +1,7 @@
 // The sine and cosine tables and the integer rotation.
-#include <gtest/gtest.h>
-
 #include "trig/trig.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -32,8 +32,8 @@ TEST_F(Trig, RotateMatchesItsFigures) {
     int16_t wantA, wantB;
   };
   const Case cases[] = {
-      {50, 0, 0, 0, 0, 49, 0},       {-50, 0, 0, 0, 0, -49, 0},     {50, 0, 0, 0, 90, 0, 49},
-      {50, 50, 0, 0, 180, -49, -49}, {100, 0, 0, 0, 30, 85, 49},    {-50, 100, 0, 50, 90, -49, 1},
+      {50, 0, 0, 0, 0, 49, 0},       {-50, 0, 0, 0, 0, -49, 0},  {50, 0, 0, 0, 90, 0, 49},
+      {50, 50, 0, 0, 180, -49, -49}, {100, 0, 0, 0, 30, 85, 49}, {-50, 100, 0, 50, 90, -49, 1},
       {260, 0, 0, 0, 0, 257, 0},     {261, 0, 0, 0, 0, -257, 0},
   };
   for (const Case& c : cases) {
