@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
+#include <string_view>
 
 #include "frame/arith.h"
 #include "frame/record_file.h"
@@ -18,6 +18,21 @@
 namespace {
 
 using testing_support::ExitCodeOf;
+
+// "Runtime error NNN at SSSS:OOOO." and a line end, the location in upper-case hex.
+bool IsReportLine(std::string_view line, std::string_view code) {
+  const std::string prefix = "Runtime error " + std::string(code) + " at ";
+  if (line.size() != prefix.size() + 11 || !line.starts_with(prefix) || !line.ends_with(".\n")) return false;
+  const std::string_view where = line.substr(prefix.size(), 9);
+  for (size_t i = 0; i < where.size(); ++i) {
+    const char c = where[i];
+    const bool ok = i == 4 ? c == ':' : (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string_view FirstLine(std::string_view text) { return text.substr(0, text.find('\n') + 1); }
 using testing_support::TestMachine;
 
 TEST(Keys, AnExtendedKeyGivesZeroThenItsScanCode) {
@@ -53,8 +68,7 @@ TEST(Keys, ABreakIsSeenWaitingAndTheNextReadEndsWith255) {
 TEST(Stop, ReportsTheErrorInTheRuntimeFormat) {
   TestMachine t;
   EXPECT_EQ(ExitCodeOf([] { frame::RunError(100); }), 100);
-  EXPECT_TRUE(std::regex_match(t.ErrorOutput(), std::regex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
-      << t.ErrorOutput();
+  EXPECT_TRUE(IsReportLine(t.ErrorOutput(), "100")) << t.ErrorOutput();
 }
 
 TEST(Stop, DivisionFaultsAreError200AndQuotientsTruncateTowardZero) {
@@ -65,7 +79,7 @@ TEST(Stop, DivisionFaultsAreError200AndQuotientsTruncateTowardZero) {
   EXPECT_EQ(frame::Div16(32767, -1), -32767);
   EXPECT_EQ(ExitCodeOf([] { frame::Div16(5, 0); }), 200);
   EXPECT_EQ(ExitCodeOf([] { frame::Div16(-32768, -1); }), 200);
-  EXPECT_TRUE(std::regex_search(t.ErrorOutput(), std::regex("^Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")));
+  EXPECT_TRUE(IsReportLine(FirstLine(t.ErrorOutput()), "200")) << t.ErrorOutput();
 }
 
 TEST(Arith, WrapsToSixteenBits) {
