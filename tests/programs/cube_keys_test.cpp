@@ -166,17 +166,11 @@ TEST_F(CubeKeysTest, QueuedKeysTakeOneFrameEach) {
   EXPECT_EQ(s->cube.AngleX | s->cube.AngleZ, 0);
 }
 
-const frame::Program& CubeKeys() {
-  const frame::Program* program = frame::FindProgram("cube_keys");
-  EXPECT_NE(program, nullptr);
-  return *program;
-}
-
 // In the recorder: a frame per retrace, drawing right after the retrace ends,
 // the picture standing still until a key changes a speed, Escape ending it.
 TEST(CubeKeysRecorded, OneFramePerRetraceStillUntilAKey) {
   recorder::Options options;
-  options.program = &CubeKeys();
+  options.program = &cube::kCubeKeys;
   options.frames = 40;
   options.keys = {{20, false, 0, 77}};  // Right at frame 20
   std::vector<std::vector<uint8_t>> frames;
@@ -223,7 +217,7 @@ TEST(CubeKeysRecorded, EscapeEndsAfterItsFrameWithTheBannerCtrlBreakWithout) {
   const Case cases[] = {{"Escape", {5, false, 27, 1}, 0, true}, {"Ctrl-Break", {5, true, 0, 0}, 255, false}};
   for (const Case& c : cases) {
     recorder::Options options;
-    options.program = &CubeKeys();
+    options.program = &cube::kCubeKeys;
     options.frames = 20;
     options.keys = {{3, false, 0, 81}, c.quit};
     const recorder::Recording rec = recorder::Run(options, [](const uint8_t*, const uint8_t*, uint64_t) {});

@@ -49,17 +49,11 @@ TEST(CubeSpinSetUp, LoadsOnlyEntriesOneAndTwo) {
   }
 }
 
-const frame::Program& CubeSpin() {
-  const frame::Program* program = frame::FindProgram("cube_spin");
-  EXPECT_NE(program, nullptr);
-  return *program;
-}
-
 // The motion repeats every 360 frames: frame 360 is at angles 0 and shows
 // what frame 1 (angles 1) shows, as do frames 179..181 about the half turn.
 TEST(CubeSpinRecorded, RepeatsEvery360FramesAtTenFramesASecond) {
   recorder::Options options;
-  options.program = &CubeSpin();
+  options.program = &cube::kCubeSpin;
   options.frames = 361;
   std::map<int, std::vector<uint8_t>> kept;
   std::vector<uint64_t> times;
@@ -107,7 +101,7 @@ TEST(CubeSpinRecorded, EveryCharacterTakesAFrameAndOnly27Quits) {
   };
   for (const Case& c : cases) {
     recorder::Options options;
-    options.program = &CubeSpin();
+    options.program = &cube::kCubeSpin;
     options.frames = 12;
     options.keys = c.keys;
     const recorder::Recording rec = recorder::Run(options, [](const uint8_t*, const uint8_t*, uint64_t) {});

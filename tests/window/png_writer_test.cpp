@@ -1,7 +1,6 @@
 #include "frame/png_writer.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
 #include <cstdio>
@@ -11,47 +10,14 @@
 #include <vector>
 
 #include "frame/palette.h"
+#include "tests/support/png_read.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Decoded {
-  int width = 0, height = 0, colourType = -1, bitDepth = 0;
-  std::vector<png_color> palette;
-  std::vector<uint8_t> indexes;
-  png_uint_32 physX = 0, physY = 0;
-  int physUnit = -1;
-};
-
-// Reads a paletted PNG back without any transform: the bytes as stored.
-bool Decode(const std::string& path, Decoded& out) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  out.width = static_cast<int>(png_get_image_width(png, info));
-  out.height = static_cast<int>(png_get_image_height(png, info));
-  out.colourType = png_get_color_type(png, info);
-  out.bitDepth = png_get_bit_depth(png, info);
-  png_colorp colours = nullptr;
-  int count = 0;
-  if (png_get_PLTE(png, info, &colours, &count)) out.palette.assign(colours, colours + count);
-  png_get_pHYs(png, info, &out.physX, &out.physY, &out.physUnit);
-  out.indexes.resize(static_cast<size_t>(out.width) * out.height);
-  for (int y = 0; y < out.height; ++y)
-    png_read_row(png, out.indexes.data() + static_cast<size_t>(y) * out.width, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  return true;
-}
+using testing_support::PngImage;
+using testing_support::ReadPng;
 
 class PngWriterTest : public ::testing::Test {
  protected:
@@ -72,19 +38,20 @@ class PngWriterTest : public ::testing::Test {
 TEST_F(PngWriterTest, DecodesToTheFramebufferAndTheDac) {
   const std::string path = dir_ / "shot.png";
   ASSERT_EQ(frame::WritePalettedPng(path, pixels_.data(), dac_.data(), true), "");
-  Decoded d;
-  ASSERT_TRUE(Decode(path, d));
+  PngImage d;
+  ASSERT_TRUE(ReadPng(path, true, d));
   EXPECT_EQ(d.width, 320);
   EXPECT_EQ(d.height, 200);
   EXPECT_EQ(d.colourType, PNG_COLOR_TYPE_PALETTE);
   EXPECT_EQ(d.bitDepth, 8);
+  ASSERT_EQ(d.indexes.size(), pixels_.size());
   EXPECT_TRUE(std::equal(pixels_.begin(), pixels_.end(), d.indexes.begin()));
   ASSERT_EQ(d.palette.size(), 256u);
   for (int i = 0; i < 256; ++i) {
     // 6-bit to 8-bit by rounding: 63 is 255, 1 is 4, 32 is 130.
-    EXPECT_EQ(d.palette[i].red, (dac_[3 * i] * 255 + 31) / 63) << i;
-    EXPECT_EQ(d.palette[i].green, (dac_[3 * i + 1] * 255 + 31) / 63) << i;
-    EXPECT_EQ(d.palette[i].blue, (dac_[3 * i + 2] * 255 + 31) / 63) << i;
+    EXPECT_EQ(d.palette[i].r, (dac_[3 * i] * 255 + 31) / 63) << i;
+    EXPECT_EQ(d.palette[i].g, (dac_[3 * i + 1] * 255 + 31) / 63) << i;
+    EXPECT_EQ(d.palette[i].b, (dac_[3 * i + 2] * 255 + 31) / 63) << i;
   }
   // Six pixels per unit across, five down: a pixel 1.2 times as tall as wide.
   EXPECT_EQ(d.physX, 6u);
@@ -104,8 +71,8 @@ TEST_F(PngWriterTest, ExclusiveNeverOverwrites) {
   EXPECT_EQ(content, "keep");
   // Without exclusive the file is replaced.
   EXPECT_EQ(frame::WritePalettedPng(path, pixels_.data(), dac_.data(), false), "");
-  Decoded d;
-  EXPECT_TRUE(Decode(path, d));
+  PngImage d;
+  EXPECT_TRUE(ReadPng(path, true, d));
 }
 
 TEST_F(PngWriterTest, ReportsAFailureAndLeavesNoFile) {

@@ -4,8 +4,6 @@
 //   window_check shot FILE [green]     a Ctrl+F5 screenshot of window_probe
 //   window_check window FILE [green]   a screen grab of window_probe's window
 //   window_check stars FILE            a screen grab of a starfield's window
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "frame/palette.h"
+#include "tests/support/png_read.h"
 #include "tests/window/probe_pattern.h"
 
 namespace {
@@ -25,65 +24,8 @@ void Fault(const std::string& what) {
   ++g_faults;
 }
 
-struct Rgb {
-  int r = 0, g = 0, b = 0;
-};
-
-// An image as read: either the raw indexes and palette of a paletted PNG, or RGB.
-struct Image {
-  int width = 0, height = 0;
-  bool paletted = false;
-  std::vector<uint8_t> indexes;
-  std::vector<Rgb> palette;
-  std::vector<Rgb> rgb;
-  bool havePhys = false;
-  png_uint_32 physX = 0, physY = 0;
-  int physUnit = -1;
-  Rgb At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
-};
-
-bool Read(const char* path, bool raw, Image& image) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  image.width = static_cast<int>(png_get_image_width(png, info));
-  image.height = static_cast<int>(png_get_image_height(png, info));
-  const int type = png_get_color_type(png, info);
-  const int depth = png_get_bit_depth(png, info);
-  image.havePhys = png_get_pHYs(png, info, &image.physX, &image.physY, &image.physUnit) != 0;
-  image.paletted = type == PNG_COLOR_TYPE_PALETTE && depth == 8;
-  if (raw && image.paletted) {
-    png_colorp colours = nullptr;
-    int count = 0;
-    png_get_PLTE(png, info, &colours, &count);
-    for (int i = 0; i < count; ++i) image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
-    image.indexes.resize(static_cast<size_t>(image.width) * image.height);
-    for (int y = 0; y < image.height; ++y)
-      png_read_row(png, image.indexes.data() + static_cast<size_t>(y) * image.width, nullptr);
-  } else {
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_strip_alpha(png);
-    png_set_gray_to_rgb(png);
-    png_read_update_info(png, info);
-    std::vector<uint8_t> row(png_get_rowbytes(png, info));
-    for (int y = 0; y < image.height; ++y) {
-      png_read_row(png, row.data(), nullptr);
-      for (int x = 0; x < image.width; ++x) image.rgb.push_back({row[3 * x], row[3 * x + 1], row[3 * x + 2]});
-    }
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  return true;
-}
+using Image = testing_support::PngImage;
+using testing_support::Rgb;
 
 Rgb Colour(const std::array<uint8_t, 768>& dac, int index) {
   return {frame::Dac6To8(dac[3 * index]), frame::Dac6To8(dac[3 * index + 1]), frame::Dac6To8(dac[3 * index + 2])};
@@ -250,7 +192,7 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   const bool recoloured = argc > 3 && std::strcmp(argv[3], "green") == 0;
   Image image;
-  if (!Read(argv[2], mode == "shot", image)) {
+  if (!testing_support::ReadPng(argv[2], mode == "shot", image)) {
     std::fprintf(stderr, "window_check: cannot read %s\n", argv[2]);
     return 1;
   }
