@@ -16,17 +16,6 @@ namespace {
 using points::Point3D;
 namespace skull = points::skull;
 
-std::vector<uint8_t> Records(const std::vector<Point3D>& model) {
-  std::vector<uint8_t> bytes;
-  for (const Point3D& p : model) {
-    for (const int16_t v : {p.x, p.y, p.z}) {
-      bytes.push_back(static_cast<uint8_t>(v & 0xFF));
-      bytes.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-    }
-  }
-  return bytes;
-}
-
 void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0) {
@@ -62,10 +51,10 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   std::vector<Point3D> model(skull::PointCount, Point3D{0, 0, -62});
   Write(dir + "/empty", {});
-  std::vector<uint8_t> bytes = Records(model);
+  std::vector<uint8_t> bytes = points::EncodePointRecords(model);
   bytes.pop_back();
   Write(dir + "/short", bytes);
-  bytes = Records(model);
+  bytes = points::EncodePointRecords(model);
   for (const char key : std::string("xYz\033")) bytes.push_back(static_cast<uint8_t>(key));
   Write(dir + "/keys", bytes);
   const std::optional<Point3D> division = DivisionPoint();
@@ -74,7 +63,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   model[350] = *division;
-  bytes = Records(model);
+  bytes = points::EncodePointRecords(model);
   bytes.insert(bytes.end(), 24, 'a');  // 24 frames of a key that changes nothing
   Write(dir + "/division", bytes);
   return 0;

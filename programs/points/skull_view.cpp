@@ -32,11 +32,7 @@ void ReadPointFile(State& s) {
   frame::OpenRecordFile(PointFileName, RecordSize);
   frame::ReadRecords(bytes.data(), PointCount);
   frame::CloseRecordFile();
-  const auto field = [&bytes](int at) { return static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8); };
-  for (int k = 1; k <= PointCount; ++k) {
-    const int at = (k - 1) * RecordSize;
-    s.modelPoints[k] = Point3D{field(at), field(at + 2), field(at + 4)};
-  }
+  for (int k = 1; k <= PointCount; ++k) s.modelPoints[k] = DecodePointRecord(&bytes[(k - 1) * RecordSize]);
 }
 
 void TurnPoint(const State& s, Point3D& p) {

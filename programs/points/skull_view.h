@@ -8,11 +8,12 @@
 #include "frame/lifecycle.h"
 #include "mode13/mode13.h"
 #include "programs/points/point3d.h"
+#include "programs/points/point_file.h"
 
 namespace points::skull {
 
 inline constexpr int PointCount = 700;
-inline constexpr uint16_t RecordSize = 6;
+inline constexpr uint16_t RecordSize = PointRecordSize;
 inline constexpr int FileBytes = PointCount * RecordSize;
 inline constexpr const char* PointFileName = "skull.dot";
 // The model is raised by this much in depth after reading.

@@ -23,24 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> Records(const std::vector<Point3D>& points) {
-  std::vector<uint8_t> bytes;
-  for (const Point3D& p : points) {
-    for (const int16_t v : {p.x, p.y, p.z}) {
-      bytes.push_back(static_cast<uint8_t>(v & 0xFF));
-      bytes.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-    }
-  }
-  return bytes;
-}
-
 // A model of 700 points on a small ring about the turning centre, file depths.
 std::vector<uint8_t> RingFile() {
   std::vector<Point3D> points;
   for (int k = 0; k < PointCount; ++k) {
     points.push_back(Point3D{static_cast<int16_t>(k % 60 - 30), static_cast<int16_t>(k / 12 - 29), -62});
   }
-  return Records(points);
+  return EncodePointRecords(points);
 }
 
 // The runtime's report: "Runtime error NNN at SSSS:OOOO." and a line end, with
@@ -196,7 +185,7 @@ TEST_F(SkullViewTest, RecordsAreReadInOrderLittleEndianAndRaised) {
   std::vector<Point3D> points(PointCount, Point3D{0, 0, 0});
   points[0] = Point3D{1, -2, 300};
   points[699] = Point3D{-32768, 32767, 32700};
-  WriteFile(Records(points));
+  WriteFile(EncodePointRecords(points));
   auto s = std::make_unique<State>();
   mode13::Init();
   skull::SetUp(*s);
@@ -231,7 +220,7 @@ TEST_F(SkullViewTest, DivisionFaultOfTheProjectionStopsWith200) {
   ASSERT_TRUE(found);
   std::vector<Point3D> points(PointCount, Point3D{0, 0, -62});
   points[350] = *found;
-  WriteFile(Records(points));
+  WriteFile(EncodePointRecords(points));
   int polls = 0;
   tm.machine.SetKeyPollHook([&] { ++polls; });
   const frame::RunResult result = frame::RunProgram(kSkullView, tm.machine);

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "programs/points/point_file.h"
+
 namespace skull_model {
 
 inline constexpr int kPointCount = 700;
@@ -34,10 +36,6 @@ inline constexpr double kCentreRaise = 7;
 
 struct Vec {
   double x, u, f;
-};
-
-struct Record {
-  int16_t x, y, z;
 };
 
 namespace detail {
@@ -304,7 +302,7 @@ inline Vec EnclosingCentre(const std::vector<Vec>& points) {
 
 // The 700 file records: scaled to kTargetRadius about the enclosing centre,
 // which goes to (0, 0, kCentreZ).
-inline std::vector<Record> BuildRecords() {
+inline std::vector<points::Point3D> BuildRecords() {
   const std::vector<Vec> model = BuildModel();
   const Vec c = EnclosingCentre(model);
   double farthest = 0;
@@ -313,25 +311,16 @@ inline std::vector<Record> BuildRecords() {
     farthest = std::max(farthest, std::sqrt(dx * dx + du * du + df * df));
   }
   const double scale = kTargetRadius / farthest;
-  std::vector<Record> records;
+  std::vector<points::Point3D> records;
   for (const Vec& p : model) {
-    records.push_back(Record{static_cast<int16_t>(std::lround((p.x - c.x) * scale)),
-                             static_cast<int16_t>(std::lround(-(p.f - c.f) * scale)),
-                             static_cast<int16_t>(std::lround((p.u - c.u) * scale) + kCentreZ)});
+    records.push_back(points::Point3D{static_cast<int16_t>(std::lround((p.x - c.x) * scale)),
+                                      static_cast<int16_t>(std::lround(-(p.f - c.f) * scale)),
+                                      static_cast<int16_t>(std::lround((p.u - c.u) * scale) + kCentreZ)});
   }
   return records;
 }
 
 // The bytes of the point file: little-endian x, y, z per record, no header.
-inline std::vector<uint8_t> BuildFile() {
-  std::vector<uint8_t> bytes;
-  for (const Record& r : BuildRecords()) {
-    for (const int16_t v : {r.x, r.y, r.z}) {
-      bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) & 0xFF));
-      bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
-    }
-  }
-  return bytes;
-}
+inline std::vector<uint8_t> BuildFile() { return points::EncodePointRecords(BuildRecords()); }
 
 }  // namespace skull_model
