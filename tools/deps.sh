@@ -55,7 +55,7 @@ build_tree() {
   local dir=$1
   shift
   local jobs
-  jobs=$(nproc 2>/dev/null || echo 2)
+  jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
   cmake -S "$ROOT" -B "$ROOT/$dir" "$@" >/dev/null
   cmake --build "$ROOT/$dir" -j "$jobs"
 }
