@@ -1,6 +1,8 @@
 #include "frame/keymap.h"
 
+#include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <iterator>
 
 namespace frame {
@@ -58,8 +60,8 @@ constexpr Row kRows[] = {
     {Ext(0x42), Ext(0x5B), Ext(0x65), Ext(0x6F)},
     {Ext(0x43), Ext(0x5C), Ext(0x66), Ext(0x70)},
     {Ext(0x44), Ext(0x5D), Ext(0x67), Ext(0x71)},
-    {Ext(0x85), Ext(0x87), Ext(0x89), Ext(0x8B)},
-    {Ext(0x86), Ext(0x88), Ext(0x8A), Ext(0x8C)},
+    {kNone, kNone, kNone, kNone},  // F11 and F12: function 00h discards them
+    {kNone, kNone, kNone, kNone},
     {Ext(0x48), Ext(0x48), kNone, kNone},      // Up
     {Ext(0x50), Ext(0x50), kNone, kNone},      // Down
     {Ext(0x4B), Ext(0x4B), Ext(0x73), kNone},  // Left
@@ -86,6 +88,22 @@ constexpr KeypadKey kKeypad[] = {
 };
 
 static_assert(std::size(kRows) == static_cast<size_t>(Key::Keypad0) - static_cast<size_t>(Key::Digit1));
+
+// clang-format off
+constexpr std::string_view kNames[] = {
+    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V",
+    "W", "X", "Y", "Z",
+    "Digit1", "Digit2", "Digit3", "Digit4", "Digit5", "Digit6", "Digit7", "Digit8", "Digit9", "Digit0",
+    "Minus", "Equals", "LeftBracket", "RightBracket", "Backslash", "Semicolon", "Apostrophe", "Grave",
+    "Comma", "Period", "Slash", "Space", "Enter", "Backspace", "Tab", "Escape",
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "Up", "Down", "Left", "Right", "Home", "End", "PageUp", "PageDown", "Insert", "Delete",
+    "Keypad0", "Keypad1", "Keypad2", "Keypad3", "Keypad4", "Keypad5", "Keypad6", "Keypad7", "Keypad8", "Keypad9",
+    "KeypadPeriod", "KeypadPlus", "KeypadMinus", "KeypadMultiply", "KeypadDivide", "KeypadEnter",
+    "Pause", "Cancel",
+};
+// clang-format on
+static_assert(std::size(kNames) == static_cast<size_t>(Key::Count));
 
 std::optional<BiosKey> FromWord(uint16_t word) {
   if (word == kNone) return std::nullopt;
@@ -134,6 +152,56 @@ std::optional<BiosKey> TranslateKey(Key key, Modifiers m) {
   }
   if (key >= Key::Digit1 && key < Key::Keypad0) return FromWord(Pick(kRows[k - static_cast<int>(Key::Digit1)], m));
   return std::nullopt;
+}
+
+bool IsBreak(const KeyPress& press) {
+  return press.key == Key::Cancel || (press.modifiers.ctrl && (press.key == Key::Pause || press.key == Key::C));
+}
+
+KeyAction ActionOf(const KeyPress& press) {
+  if (IsBreak(press)) return KeyAction{true, std::nullopt};
+  return KeyAction{false, TranslateKey(press.key, press.modifiers)};
+}
+
+void PressKey(const KeyPress& press, InputSink& sink) {
+  const KeyAction action = ActionOf(press);
+  if (action.isBreak) {
+    sink.Break();
+  } else if (action.bios) {
+    sink.PushKey(action.bios->character, action.bios->scan);
+  }
+}
+
+std::string_view KeyName(Key key) { return key < Key::Count ? kNames[static_cast<size_t>(key)] : ""; }
+
+std::optional<KeyPress> NamedKeyPress(std::string_view name) {
+  if (name.size() == 1 && name[0] > ' ' && name[0] < 127) return KeyForCharacter(static_cast<uint8_t>(name[0]));
+  if (name == "CtrlBreak") return KeyPress{Key::Pause, Modifiers{.ctrl = true}};
+  for (size_t k = 0; k < std::size(kNames); ++k) {
+    if (kNames[k] == name) return KeyPress{static_cast<Key>(k), Modifiers{}};
+  }
+  return std::nullopt;
+}
+
+std::optional<KeyPress> KeyForCharacter(uint8_t character) {
+  // From the table itself: the first key that types the character, plain or
+  // shifted; only then with Ctrl, so 8 is Backspace and not Ctrl+H.
+  static const auto kTyped = [] {
+    std::array<std::optional<KeyPress>, 256> typed{};
+    const auto find = [&typed](std::initializer_list<Modifiers> planes) {
+      for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
+        for (const Modifiers m : planes) {
+          const KeyPress press{static_cast<Key>(k), m};
+          const auto bios = TranslateKey(press.key, m);
+          if (bios && bios->character != 0 && !typed[bios->character]) typed[bios->character] = press;
+        }
+      }
+    };
+    find({Modifiers{}, Modifiers{.shift = true}});
+    find({Modifiers{.ctrl = true}});
+    return typed;
+  }();
+  return kTyped[character];
 }
 
 }  // namespace frame

@@ -1,11 +1,14 @@
-// The key model shared by every host with a real keyboard: a physical key of
-// the US layout and the modifiers held, turned into what the PC BIOS keyboard
-// service (16h, function 00h) returns for it.
+// The key model every host shares: a physical key of the US layout and the
+// modifiers held, turned into what the PC BIOS keyboard service (16h, function
+// 00h) returns for it, or into Ctrl-Break; the keys' names; and the key that
+// types a character, for hosts that are handed characters.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
+#include "frame/host.h"
 #include "frame/keyboard.h"
 
 namespace frame {
@@ -21,6 +24,7 @@ enum class Key : uint8_t {
   Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
   Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
   KeypadPeriod, KeypadPlus, KeypadMinus, KeypadMultiply, KeypadDivide, KeypadEnter,
+  Pause, Cancel,  // no code of their own: the break keys
   Count
 };
 // clang-format on
@@ -33,8 +37,40 @@ struct Modifiers {
   bool numLock = false;
 };
 
+struct KeyPress {
+  Key key;
+  Modifiers modifiers;
+};
+
 // What the BIOS stores for key pressed with modifiers; nothing for the
-// combinations it ignores (Alt with a punctuation key, Ctrl with a digit...).
+// combinations it ignores (Alt with a punctuation key, Ctrl with a digit...),
+// for F11 and F12, which the service discards (only its enhanced function
+// returns them), and for Pause and Cancel.
 std::optional<BiosKey> TranslateKey(Key key, Modifiers modifiers);
+
+// Ctrl-Break: Ctrl+Pause (the Break key), Ctrl+C and the Cancel key.
+bool IsBreak(const KeyPress& press);
+
+// What one keydown does to the program: the break, or the keystroke the BIOS
+// stores, or nothing.
+struct KeyAction {
+  bool isBreak = false;
+  std::optional<BiosKey> bios;
+};
+KeyAction ActionOf(const KeyPress& press);
+// Hands that to sink: the one way every host's keys reach the machine.
+void PressKey(const KeyPress& press, InputSink& sink);
+
+// A key's name: the name of its Key ("Escape", "PageUp", "F1", "Keypad5").
+std::string_view KeyName(Key key);
+// The key a script names (the recorder's key lists): one printable character
+// as the US keyboard types it ("a", "A", "+"), a key's name, or "CtrlBreak".
+std::optional<KeyPress> NamedKeyPress(std::string_view name);
+
+// The key that types character on the US layout, with Shift or Ctrl where it
+// takes one: printable ASCII, and the control codes (Enter 13, Tab 9,
+// Backspace 8, Escape 27, Ctrl+letter 1..26, ...). Nothing for 0 and for
+// characters the keyboard does not type.
+std::optional<KeyPress> KeyForCharacter(uint8_t character);
 
 }  // namespace frame

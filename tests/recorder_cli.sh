@@ -29,6 +29,7 @@ expect_usage_error 'bad key item' star_circle --keys '0:Space'
 expect_usage_error 'unknown key "Spacebar"' star_circle --keys '3:Spacebar'
 expect_usage_error 'ends with a comma' star_circle --keys '3:Space,'
 expect_usage_error 'code:0:B' star_circle --keys '3:code:0'
+expect_usage_error 'key "F11" types nothing' star_circle --keys '3:F11'
 expect_usage_error 'needs a value' star_circle --raw
 expect_usage_error 'unknown option "--fast"' star_circle --fast 1
 [ ! -e f.raw ] || fail "a bad command line wrote a file"

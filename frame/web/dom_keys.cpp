@@ -45,6 +45,8 @@ constexpr Named kNamed[] = {
     {"NumpadMultiply", Key::KeypadMultiply},
     {"NumpadDivide", Key::KeypadDivide},
     {"NumpadEnter", Key::KeypadEnter},
+    {"Pause", Key::Pause},
+    {"Cancel", Key::Cancel},
 };
 
 Key Offset(Key first, int n) { return static_cast<Key>(static_cast<int>(first) + n); }
@@ -80,14 +82,18 @@ std::optional<Key> KeyFromDomCode(std::string_view code) {
   return std::nullopt;
 }
 
-DomKeyResult TranslateDomKey(std::string_view code, Modifiers modifiers) {
-  DomKeyResult result;
-  if (code == "Cancel" || (modifiers.ctrl && (code == "Pause" || code == "KeyC"))) {
-    result.isBreak = true;
-    return result;
-  }
-  if (const auto key = KeyFromDomCode(code)) result.bios = TranslateKey(*key, modifiers);
-  return result;
+Modifiers DomModifiers(int bits) {
+  Modifiers m;
+  m.shift = bits & 1;
+  m.ctrl = bits & 2;
+  m.alt = bits & 4;
+  m.capsLock = bits & 8;
+  m.numLock = bits & 16;
+  return m;
+}
+
+void PressDomKey(std::string_view code, Modifiers modifiers, InputSink& sink) {
+  if (const auto key = KeyFromDomCode(code)) PressKey(KeyPress{*key, modifiers}, sink);
 }
 
 }  // namespace frame

@@ -1,12 +1,11 @@
 // The page's keyboard: a KeyboardEvent.code (the physical key, whatever the
-// layout) with its modifiers, turned into the key model every real keyboard
-// shares, and the browser's Ctrl-Break.
+// layout) with its modifiers, turned into the key model every host shares.
 #pragma once
 
 #include <optional>
 #include <string_view>
 
-#include "frame/keyboard.h"
+#include "frame/host.h"
 #include "frame/keymap.h"
 
 namespace frame {
@@ -15,12 +14,11 @@ namespace frame {
 // keyboard model has no place for (modifiers alone, media keys...).
 std::optional<Key> KeyFromDomCode(std::string_view code);
 
-struct DomKeyResult {
-  bool isBreak = false;         // Ctrl+Pause, Ctrl+C or Cancel: stop the program
-  std::optional<BiosKey> bios;  // else what the BIOS stores, if anything
-};
+// The modifiers as the page queues them with a key: bits 1 Shift, 2 Ctrl,
+// 4 Alt, 8 Caps Lock, 16 Num Lock.
+Modifiers DomModifiers(int bits);
 
-// What one keydown does to the program.
-DomKeyResult TranslateDomKey(std::string_view code, Modifiers modifiers);
+// One keydown of the page, handed to the machine.
+void PressDomKey(std::string_view code, Modifiers modifiers, InputSink& sink);
 
 }  // namespace frame

@@ -14,7 +14,7 @@ EM_JS(void, anaglyph_js_set_mode, (int graphics), { Module.anaglyphPage.setMode(
 EM_JS(void, anaglyph_js_present, (const uint8_t* rgba, int size),
       { Module.anaglyphPage.present(HEAPU8.subarray(rgba, rgba + size)); });
 // The next queued key: its code into buffer, its modifiers as the result
-// (bits: 1 shift, 2 ctrl, 4 alt, 8 caps lock, 16 num lock); -1 when none.
+// (the bits of DomModifiers); -1 when none.
 EM_JS(int, anaglyph_js_next_key, (char* buffer, int size), {
   const key = Module.anaglyphPage.nextKey();
   if (!key) return -1;
@@ -65,20 +65,7 @@ void WebHost::PollInput(InputSink& sink) {
   if (Now() - lastYield_ > kMaxBusyNs) Yield(0);
   if (anaglyph_js_take_break()) sink.Break();
   char code[32];
-  for (int bits; (bits = anaglyph_js_next_key(code, sizeof code)) >= 0;) {
-    Modifiers m;
-    m.shift = bits & 1;
-    m.ctrl = bits & 2;
-    m.alt = bits & 4;
-    m.capsLock = bits & 8;
-    m.numLock = bits & 16;
-    const DomKeyResult result = TranslateDomKey(code, m);
-    if (result.isBreak) {
-      sink.Break();
-    } else if (result.bios) {
-      sink.PushKey(result.bios->character, result.bios->scan);
-    }
-  }
+  for (int bits; (bits = anaglyph_js_next_key(code, sizeof code)) >= 0;) PressDomKey(code, DomModifiers(bits), sink);
 }
 
 // Gives the browser its turn for about ns: it draws, runs the page's events

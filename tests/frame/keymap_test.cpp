@@ -101,11 +101,13 @@ TEST(TranslateKey, GivesTheBiosCodes) {
       {"Ctrl+F1", Key::F1, kCtrl, Ext(0x5E)},
       {"Alt+F1", Key::F1, kAlt, Ext(0x68)},
       {"Alt+F10", Key::F10, kAlt, Ext(0x71)},
-      {"F11", Key::F11, kNoMods, Ext(0x85)},
-      {"F12", Key::F12, kNoMods, Ext(0x86)},
-      {"Shift+F12", Key::F12, kShift, Ext(0x88)},
-      {"Ctrl+F11", Key::F11, kCtrl, Ext(0x89)},
-      {"Alt+F12", Key::F12, kAlt, Ext(0x8C)},
+      // F11 and F12 exist only for the enhanced service: function 00h discards them.
+      {"F11", Key::F11, kNoMods, kDropped},
+      {"F12", Key::F12, kNoMods, kDropped},
+      {"Shift+F12", Key::F12, kShift, kDropped},
+      {"Ctrl+F11", Key::F11, kCtrl, kDropped},
+      {"Alt+F12", Key::F12, kAlt, kDropped},
+      {"Num Lock F11", Key::F11, kNum, kDropped},
       // The cursor block: the same with Shift or the locks, Ctrl for some.
       {"Up", Key::Up, kNoMods, Ext(0x48)},
       {"Num Lock Up", Key::Up, kNum, Ext(0x48)},
@@ -152,26 +154,156 @@ TEST(TranslateKey, GivesTheBiosCodes) {
       {"pad /", Key::KeypadDivide, kNoMods, Code('/', 0x35)},
       {"pad Enter", Key::KeypadEnter, kNoMods, Code(13, 0x1C)},
       {"Ctrl+pad Enter", Key::KeypadEnter, kCtrl, Code(10, 0x1C)},
+      // The break keys store nothing themselves.
+      {"Pause", Key::Pause, kNoMods, kDropped},
+      {"Shift+Pause", Key::Pause, kShift, kDropped},
+      {"Cancel", Key::Cancel, kNoMods, kDropped},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Show(TranslateKey(c.key, c.mods)), Show(c.expected)) << c.what;
   }
 }
 
-// No key below Count is left without a case in the translation, and none
-// gives a character code together with scan code 0.
+// No key below Count is left without a case in the translation, but for
+// those the service discards; and none gives a character code together with
+// scan code 0.
 TEST(TranslateKey, EveryKeyIsMapped) {
   for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
     const Key key = static_cast<Key>(k);
     const auto plain = TranslateKey(key, kNoMods);
     const auto num = TranslateKey(key, kNum);
-    ASSERT_TRUE(plain || num) << "key " << k;
+    const bool discarded = key == Key::F11 || key == Key::F12 || key == Key::Pause || key == Key::Cancel;
+    ASSERT_EQ(plain || num, !discarded) << KeyName(key);
     for (const auto& code : {plain, num}) {
       if (code) {
         EXPECT_NE(code->scan, 0) << "key " << k;
       }
     }
   }
+}
+
+// The one break rule of every host: Ctrl with Pause (the Break key) or C, and
+// Cancel; the same keys without Ctrl are keys, or nothing.
+TEST(KeyModel, BreakKeys) {
+  struct BreakCase {
+    const char* what;
+    KeyPress press;
+    bool isBreak;
+  };
+  const BreakCase cases[] = {
+      {"Ctrl+Pause", {Key::Pause, kCtrl}, true},
+      {"Ctrl+Shift+Pause", {Key::Pause, kCtrlShift}, true},
+      {"Ctrl+C", {Key::C, kCtrl}, true},
+      {"Ctrl+Shift+C", {Key::C, kCtrlShift}, true},
+      {"Ctrl+Alt+C", {Key::C, Modifiers{.ctrl = true, .alt = true}}, true},
+      {"Cancel", {Key::Cancel, kNoMods}, true},
+      {"Shift+Cancel", {Key::Cancel, kShift}, true},
+      {"Pause", {Key::Pause, kNoMods}, false},
+      {"Alt+Pause", {Key::Pause, kAlt}, false},
+      {"c", {Key::C, kNoMods}, false},
+      {"Alt+C", {Key::C, kAlt}, false},
+      {"Ctrl+D", {Key::D, kCtrl}, false},
+      {"Ctrl+F12", {Key::F12, kCtrl}, false},
+  };
+  for (const BreakCase& c : cases) {
+    EXPECT_EQ(IsBreak(c.press), c.isBreak) << c.what;
+    const KeyAction action = ActionOf(c.press);
+    EXPECT_EQ(action.isBreak, c.isBreak) << c.what;
+    if (c.isBreak) {
+      EXPECT_FALSE(action.bios.has_value()) << c.what << ": a break types no key as well";
+    }
+  }
+}
+
+// The sink every host hands its keys to, as the machine sees them.
+struct SeenKeys final : InputSink {
+  std::vector<BiosKey> keys;
+  int breaks = 0;
+  void PushKey(uint8_t character, uint8_t scan) override { keys.push_back({character, scan}); }
+  void Break() override { ++breaks; }
+};
+
+TEST(KeyModel, PressKeyHandsOnWhatTheKeyDoes) {
+  SeenKeys seen;
+  PressKey({Key::A, kShift}, seen);
+  PressKey({Key::F11, kNoMods}, seen);  // discarded: nothing at all
+  PressKey({Key::Pause, kNoMods}, seen);
+  PressKey({Key::C, kCtrl}, seen);
+  PressKey({Key::Up, kNoMods}, seen);
+  EXPECT_EQ(seen.breaks, 1);
+  ASSERT_EQ(seen.keys.size(), 2u);
+  EXPECT_EQ(seen.keys[0], (BiosKey{'A', 0x1E}));
+  EXPECT_EQ(seen.keys[1], (BiosKey{0, 0x48}));
+}
+
+// Every key has one name, and the name leads back to the key alone.
+TEST(KeyModel, NamesLeadBackToTheirKeys) {
+  for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
+    const Key key = static_cast<Key>(k);
+    const std::string_view name = KeyName(key);
+    ASSERT_FALSE(name.empty()) << k;
+    if (name.size() == 1) continue;  // a single letter names the character it types
+    const auto press = NamedKeyPress(name);
+    ASSERT_TRUE(press.has_value()) << name;
+    EXPECT_EQ(press->key, key) << name;
+    EXPECT_FALSE(press->modifiers.shift || press->modifiers.ctrl || press->modifiers.alt) << name;
+  }
+  const auto ctrlBreak = NamedKeyPress("CtrlBreak");
+  ASSERT_TRUE(ctrlBreak.has_value());
+  EXPECT_TRUE(IsBreak(*ctrlBreak));
+  for (const char* unknown : {"", "Spacebar", "escape", "F13", "Keypad", "ab", " "}) {
+    EXPECT_FALSE(NamedKeyPress(unknown).has_value()) << '"' << unknown << '"';
+  }
+}
+
+// Single characters are typed as on the US keyboard, Shift where it takes one.
+TEST(KeyModel, NamedCharactersAreTyped) {
+  struct CharCase {
+    const char* name;
+    Key key;
+    bool shift;
+  };
+  const CharCase cases[] = {{"a", Key::A, false},          {"A", Key::A, true},       {"1", Key::Digit1, false},
+                            {"!", Key::Digit1, true},      {"+", Key::Equals, true},  {"=", Key::Equals, false},
+                            {"*", Key::Digit8, true},      {"/", Key::Slash, false},  {"~", Key::Grave, true},
+                            {"\"", Key::Apostrophe, true}, {".", Key::Period, false}, {"?", Key::Slash, true}};
+  for (const CharCase& c : cases) {
+    const auto press = NamedKeyPress(c.name);
+    ASSERT_TRUE(press.has_value()) << c.name;
+    EXPECT_EQ(press->key, c.key) << c.name;
+    EXPECT_EQ(press->modifiers.shift, c.shift) << c.name;
+  }
+}
+
+// For hosts that are handed characters: every character the keyboard types
+// leads to a key that types exactly it, from the one table.
+TEST(KeyModel, KeyForCharacterTypesTheCharacterBack) {
+  for (int c = 1; c < 128; ++c) {
+    const auto press = KeyForCharacter(static_cast<uint8_t>(c));
+    ASSERT_TRUE(press.has_value()) << "character " << c;
+    const auto bios = TranslateKey(press->key, press->modifiers);
+    ASSERT_TRUE(bios.has_value()) << "character " << c;
+    EXPECT_EQ(bios->character, c) << KeyName(press->key);
+  }
+  for (const int c : {0, 128, 200, 255}) EXPECT_FALSE(KeyForCharacter(static_cast<uint8_t>(c)).has_value()) << c;
+  // Control codes come from their own keys before Ctrl+letter.
+  struct ControlCase {
+    uint8_t character;
+    Key key;
+    bool ctrl;
+  };
+  const ControlCase cases[] = {
+      {8, Key::Backspace, false}, {9, Key::Tab, false}, {13, Key::Enter, false},      {27, Key::Escape, false},
+      {1, Key::A, true},          {10, Key::J, true},   {0x1C, Key::Backslash, true}, {0x7F, Key::Backspace, true},
+      {' ', Key::Space, false}};
+  for (const ControlCase& c : cases) {
+    const auto press = KeyForCharacter(c.character);
+    ASSERT_TRUE(press.has_value()) << int{c.character};
+    EXPECT_EQ(press->key, c.key) << int{c.character};
+    EXPECT_EQ(press->modifiers.ctrl, c.ctrl) << int{c.character};
+  }
+  // Ctrl+C's code is the break, as the keyboard typing it would be.
+  EXPECT_TRUE(IsBreak(*KeyForCharacter(3)));
 }
 
 }  // namespace

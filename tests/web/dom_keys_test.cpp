@@ -5,62 +5,71 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
 using frame::BiosKey;
+using frame::DomModifiers;
 using frame::Modifiers;
 
-Modifiers With(bool shift, bool ctrl = false, bool alt = false, bool caps = false, bool num = false) {
-  Modifiers m;
-  m.shift = shift;
-  m.ctrl = ctrl;
-  m.alt = alt;
-  m.capsLock = caps;
-  m.numLock = num;
-  return m;
+constexpr int kShift = 1;
+constexpr int kCtrl = 2;
+constexpr int kAlt = 4;
+constexpr int kCaps = 8;
+constexpr int kNum = 16;
+
+struct Seen final : frame::InputSink {
+  std::vector<BiosKey> keys;
+  int breaks = 0;
+  void PushKey(uint8_t character, uint8_t scan) override { keys.push_back({character, scan}); }
+  void Break() override { ++breaks; }
+};
+
+Seen Press(const char* code, int bits = 0) {
+  Seen seen;
+  frame::PressDomKey(code, DomModifiers(bits), seen);
+  return seen;
+}
+
+TEST(DomKeys, ModifierBits) {
+  const Modifiers all = DomModifiers(kShift | kCtrl | kAlt | kCaps | kNum);
+  EXPECT_TRUE(all.shift && all.ctrl && all.alt && all.capsLock && all.numLock);
+  const Modifiers none = DomModifiers(0);
+  EXPECT_FALSE(none.shift || none.ctrl || none.alt || none.capsLock || none.numLock);
+  const Modifiers ctrlNum = DomModifiers(kCtrl | kNum);
+  EXPECT_TRUE(ctrlNum.ctrl && ctrlNum.numLock);
+  EXPECT_FALSE(ctrlNum.shift || ctrlNum.alt || ctrlNum.capsLock);
 }
 
 struct Case {
   const char* code;
-  Modifiers modifiers;
+  int modifiers;
   uint8_t character;
   uint8_t scan;
 };
 
 TEST(DomKeys, CodesReachTheProgramAsBiosKeys) {
   const Case cases[] = {
-      {"Escape", {}, 0x1B, 0x01},
-      {"Space", {}, ' ', 0x39},
-      {"Enter", {}, 0x0D, 0x1C},
-      {"ArrowUp", {}, 0, 0x48},
-      {"ArrowDown", {}, 0, 0x50},
-      {"ArrowLeft", {}, 0, 0x4B},
-      {"ArrowRight", {}, 0, 0x4D},
-      {"PageUp", {}, 0, 0x49},
-      {"PageDown", {}, 0, 0x51},
-      {"End", {}, 0, 0x4F},
-      {"KeyA", {}, 'a', 0x1E},
-      {"KeyX", {}, 'x', 0x2D},
-      {"KeyX", With(true), 'X', 0x2D},
-      {"KeyZ", With(false, false, false, true), 'Z', 0x2C},
-      {"KeyZ", With(false, true), 0x1A, 0x2C},
-      {"Digit0", {}, '0', 0x0B},
-      {"Digit1", With(true), '!', 0x02},
-      {"F1", {}, 0, 0x3B},
-      {"F10", {}, 0, 0x44},
-      {"F12", {}, 0, 0x86},
-      {"Quote", With(true), '"', 0x28},
-      {"Numpad8", {}, 0, 0x48},  // Num Lock off: the cursor key on it
-      {"Numpad8", With(false, false, false, false, true), '8', 0x48},
-      {"NumpadEnter", {}, 0x0D, 0x1C},
+      {"Escape", 0, 0x1B, 0x01},     {"Space", 0, ' ', 0x39},
+      {"Enter", 0, 0x0D, 0x1C},      {"ArrowUp", 0, 0, 0x48},
+      {"ArrowDown", 0, 0, 0x50},     {"ArrowLeft", 0, 0, 0x4B},
+      {"ArrowRight", 0, 0, 0x4D},    {"PageUp", 0, 0, 0x49},
+      {"PageDown", 0, 0, 0x51},      {"End", 0, 0, 0x4F},
+      {"KeyA", 0, 'a', 0x1E},        {"KeyX", 0, 'x', 0x2D},
+      {"KeyX", kShift, 'X', 0x2D},   {"KeyZ", kCaps, 'Z', 0x2C},
+      {"KeyZ", kCtrl, 0x1A, 0x2C},   {"Digit0", 0, '0', 0x0B},
+      {"Digit1", kShift, '!', 0x02}, {"F1", 0, 0, 0x3B},
+      {"F10", 0, 0, 0x44},           {"Quote", kShift, '"', 0x28},
+      {"Numpad8", 0, 0, 0x48},  // Num Lock off: the cursor key on it
+      {"Numpad8", kNum, '8', 0x48},  {"NumpadEnter", 0, 0x0D, 0x1C},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    const frame::DomKeyResult result = frame::TranslateDomKey(c.code, c.modifiers);
-    EXPECT_FALSE(result.isBreak);
-    ASSERT_TRUE(result.bios.has_value());
-    EXPECT_EQ(*result.bios, (BiosKey{c.character, c.scan}));
+    const Seen seen = Press(c.code, c.modifiers);
+    EXPECT_EQ(seen.breaks, 0);
+    ASSERT_EQ(seen.keys.size(), 1u);
+    EXPECT_EQ(seen.keys[0], (BiosKey{c.character, c.scan}));
   }
 }
 
@@ -69,22 +78,29 @@ TEST(DomKeys, KeysWithoutABiosCodeAreDropped) {
                            "F0", "F13", "F01", "Numpad", "Digit10", ""}) {
     SCOPED_TRACE(code);
     EXPECT_FALSE(frame::KeyFromDomCode(code).has_value());
-    const frame::DomKeyResult result = frame::TranslateDomKey(code, {});
-    EXPECT_FALSE(result.isBreak);
-    EXPECT_FALSE(result.bios.has_value());
+    const Seen seen = Press(code);
+    EXPECT_EQ(seen.breaks, 0);
+    EXPECT_TRUE(seen.keys.empty());
   }
-  // Combinations the BIOS ignores store nothing, as in the window.
-  EXPECT_FALSE(frame::TranslateDomKey("Comma", With(false, false, true)).bios.has_value());
+  // Keys the BIOS discards, and combinations it ignores, store nothing, as in the window.
+  for (const auto& [code, bits] : {std::pair{"F11", 0}, {"F12", 0}, {"F12", kShift}, {"Comma", kAlt}, {"Pause", 0}}) {
+    SCOPED_TRACE(code);
+    EXPECT_TRUE(frame::KeyFromDomCode(code).has_value());
+    EXPECT_TRUE(Press(code, bits).keys.empty());
+  }
 }
 
 TEST(DomKeys, CtrlBreakStopsInsteadOfTyping) {
-  EXPECT_TRUE(frame::TranslateDomKey("Pause", With(false, true)).isBreak);
-  EXPECT_TRUE(frame::TranslateDomKey("KeyC", With(false, true)).isBreak);
-  EXPECT_TRUE(frame::TranslateDomKey("Cancel", {}).isBreak);
-  EXPECT_FALSE(frame::TranslateDomKey("Pause", {}).isBreak);
-  const frame::DomKeyResult c = frame::TranslateDomKey("KeyC", {});
-  EXPECT_FALSE(c.isBreak);
-  EXPECT_EQ(c.bios, (BiosKey{'c', 0x2E}));
+  for (const auto& [code, bits] : {std::pair{"Pause", kCtrl}, {"KeyC", kCtrl}, {"Cancel", 0}}) {
+    SCOPED_TRACE(code);
+    const Seen seen = Press(code, bits);
+    EXPECT_EQ(seen.breaks, 1);
+    EXPECT_TRUE(seen.keys.empty());
+  }
+  const Seen c = Press("KeyC");
+  EXPECT_EQ(c.breaks, 0);
+  ASSERT_EQ(c.keys.size(), 1u);
+  EXPECT_EQ(c.keys[0], (BiosKey{'c', 0x2E}));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 # window can take its keys. Cases:
 #   probe              picture, shape, scaling, keys, screenshots, fullscreen, Escape
 #   close_and_signals  closing the window, SIGINT, SIGTERM, Ctrl+C, Ctrl+Break: 255, no banner
-#   starfields         star_wander and star_circle: red and blue stars, their keys, the banner
+#   starfields         star_wander and star_circle: red and blue stars, their keys, F11 and F12 ignored, the banner
 #   no_display         one line on standard error, nothing on standard output, non-zero
 set -euo pipefail
 CASE=$1
@@ -185,7 +185,8 @@ probe)
   xdotool key Escape
   finish 10
   [ "$RC" = 0 ] || fail "Escape gave exit code $RC with the GPU scaling"
-  expected="97 65 65 49 1 0 45 0 75 0 59 0 134 0 84 13 8 9 0 119 0 120 43 0 83 123 112"
+  # F12 stores nothing: the keyboard service the programs use discards it.
+  expected="97 65 65 49 1 0 45 0 75 0 59 0 84 13 8 9 0 119 0 120 43 0 83 123 112"
   got=$(tr '\n' ' ' <"$WORK/probe.err" | sed 's/ $//')
   [ "${got%% 114 *}" = "$expected" ] || fail "key codes: got [$got], expected [$expected] first"
   repeats=$(tr ' ' '\n' <<<"${got#"$expected"}" | grep -c '^114$' || true)
@@ -232,6 +233,9 @@ starfields)
   sleep 1
   grab circle
   check stars "$WORK/circle.png"
+  xdotool key F11 F12 ctrl+F11 # no key at all to the programs: star_circle goes on
+  sleep 0.5
+  kill -0 "$PID" || fail "star_circle ended on F11 or F12"
   xdotool key x  # any key
   finish 10
   [ "$RC" = 0 ] || fail "star_circle: a key gave exit code $RC"
