@@ -1,0 +1,111 @@
+#include "frame/view.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "frame/palette.h"
+
+namespace frame {
+namespace {
+
+constexpr std::array<std::string_view, kAllViews.size()> kNames = {"anaglyph", "red-cyan", "left",  "right",
+                                                                   "parallel", "cross",    "wiggle"};
+constexpr int kRed = 0;
+constexpr int kGreen = 1;
+constexpr int kBlue = 2;
+
+int Index(View view) { return static_cast<int>(view); }
+
+// The colour table of the whole anaglyph with each entry's green taken from
+// the channel given: green itself, or blue for red/cyan glasses.
+void AnaglyphColours(const uint8_t* dac, int greenFrom, ViewPicture& out) {
+  for (int i = 0; i < 256; ++i) {
+    out.colours[3 * i] = Dac6To8(dac[3 * i + kRed]);
+    out.colours[3 * i + 1] = Dac6To8(dac[3 * i + greenFrom]);
+    out.colours[3 * i + 2] = Dac6To8(dac[3 * i + kBlue]);
+  }
+  out.colourCount = 256;
+}
+
+void GreyColours(ViewPicture& out) {
+  out.colours.fill(0);
+  for (int v = 0; v < 64; ++v) std::fill_n(&out.colours[3 * v], 3, Dac6To8(static_cast<uint8_t>(v)));
+  out.colourCount = 64;
+}
+
+// One eye's grey picture, written width apart row by row from x0 of out.
+void EyePicture(const uint8_t* pixels, const uint8_t* dac, int channel, int x0, ViewPicture& out) {
+  std::array<uint8_t, 256> grey;
+  for (int i = 0; i < 256; ++i) grey[i] = dac[3 * i + channel] & 0x3F;
+  for (int y = 0; y < kFrameHeight; ++y) {
+    const uint8_t* from = pixels + y * kFrameWidth;
+    uint8_t* to = out.indexes.data() + y * out.width + x0;
+    for (int x = 0; x < kFrameWidth; ++x) to[x] = grey[from[x]];
+  }
+}
+
+// The eye the wiggle shows at ns: the left one in the first step of each pair.
+int WiggleChannel(uint64_t ns) { return (ns / kWiggleStepNs) % 2 == 0 ? kRed : kBlue; }
+
+}  // namespace
+
+std::string_view ViewName(View view) { return kNames[Index(view)]; }
+
+std::optional<View> ParseView(std::string_view name) {
+  for (View view : kAllViews) {
+    if (ViewName(view) == name) return view;
+  }
+  return std::nullopt;
+}
+
+std::string_view ViewNames() {
+  static const std::string names = [] {
+    std::string joined;
+    for (std::string_view name : kNames) joined += (joined.empty() ? "" : ", ") + std::string(name);
+    return joined;
+  }();
+  return names;
+}
+
+View NextView(View view) { return kAllViews[(Index(view) + 1) % kAllViews.size()]; }
+
+View PreviousView(View view) { return kAllViews[(Index(view) + kAllViews.size() - 1) % kAllViews.size()]; }
+
+int ViewWidth(View view) { return view == View::Parallel || view == View::Cross ? 2 * kFrameWidth : kFrameWidth; }
+
+std::optional<uint64_t> NextViewChange(View view, uint64_t ns) {
+  if (view != View::Wiggle) return std::nullopt;
+  return (ns / kWiggleStepNs + 1) * kWiggleStepNs;
+}
+
+void RenderView(View view, uint64_t ns, const uint8_t* pixels, const uint8_t* dac, ViewPicture& out) {
+  out.width = ViewWidth(view);
+  out.indexes.resize(static_cast<size_t>(out.width) * kFrameHeight);
+  switch (view) {
+    case View::Anaglyph:
+    case View::RedCyan:
+      AnaglyphColours(dac, view == View::Anaglyph ? kGreen : kBlue, out);
+      std::memcpy(out.indexes.data(), pixels, out.indexes.size());
+      return;
+    case View::Left:
+    case View::Right:
+    case View::Wiggle:
+      GreyColours(out);
+      EyePicture(pixels, dac, view == View::Left ? kRed : view == View::Right ? kBlue : WiggleChannel(ns), 0, out);
+      return;
+    case View::Parallel:
+    case View::Cross:
+      GreyColours(out);
+      EyePicture(pixels, dac, view == View::Parallel ? kRed : kBlue, 0, out);
+      EyePicture(pixels, dac, view == View::Parallel ? kBlue : kRed, kFrameWidth, out);
+      return;
+  }
+}
+
+void ViewToRgb(const ViewPicture& picture, std::span<uint8_t> rgb) {
+  const size_t n = std::min(picture.indexes.size(), rgb.size() / 3);
+  for (size_t i = 0; i < n; ++i) std::memcpy(&rgb[3 * i], &picture.colours[3 * picture.indexes[i]], 3);
+}
+
+}  // namespace frame

@@ -1,0 +1,190 @@
+#include "frame/view.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace frame {
+namespace {
+
+struct Rgb {
+  uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+// A black frame with a few lit pixels in two colours, at its corners (which
+// catch a wrong row length or half offset) and inside. Entry 5 is
+// (63, 21, 42) -> (255, 85, 170) at 8 bits, entry 9 (10, 63, 1) -> (40, 255, 4).
+struct Fixture {
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(kFrameWidth * kFrameHeight, 0);
+  std::array<uint8_t, 768> dac{};
+  struct Lit {
+    int x, y;
+    uint8_t index;
+  };
+  static constexpr std::array<Lit, 5> kLit = {{{0, 0, 5}, {319, 0, 9}, {0, 199, 9}, {319, 199, 5}, {100, 50, 5}}};
+
+  Fixture() {
+    dac[15] = 63, dac[16] = 21, dac[17] = 42;
+    dac[27] = 10, dac[28] = 63, dac[29] = 1;
+    for (const Lit& lit : kLit) pixels[lit.y * kFrameWidth + lit.x] = lit.index;
+  }
+};
+
+// What each lit colour becomes in one picture.
+struct Colours {
+  Rgb five, nine;
+};
+constexpr Colours kAnaglyph{{255, 85, 170}, {40, 255, 4}};
+constexpr Colours kRedCyan{{255, 170, 170}, {40, 4, 4}};
+constexpr Colours kLeftGrey{{255, 255, 255}, {40, 40, 40}};
+constexpr Colours kRightGrey{{170, 170, 170}, {4, 4, 4}};
+
+// The whole expected picture: black, with the fixture's pixels in each pane.
+std::vector<Rgb> Expected(int width, std::vector<Colours> panes) {
+  std::vector<Rgb> picture(static_cast<size_t>(width) * kFrameHeight, Rgb{0, 0, 0});
+  for (size_t pane = 0; pane < panes.size(); ++pane) {
+    for (const Fixture::Lit& lit : Fixture::kLit) {
+      picture[lit.y * width + static_cast<int>(pane) * kFrameWidth + lit.x] =
+          lit.index == 5 ? panes[pane].five : panes[pane].nine;
+    }
+  }
+  return picture;
+}
+
+std::vector<Rgb> Rendered(const ViewPicture& picture) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(picture.width) * kFrameHeight * 3);
+  ViewToRgb(picture, bytes);
+  std::vector<Rgb> out(bytes.size() / 3);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = {bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
+  return out;
+}
+
+// The first pixel that differs, for a readable failure.
+std::string FirstDifference(const std::vector<Rgb>& got, const std::vector<Rgb>& want, int width) {
+  if (got.size() != want.size()) return "size " + std::to_string(got.size()) + " vs " + std::to_string(want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (got[i] == want[i]) continue;
+    return "at (" + std::to_string(i % width) + ", " + std::to_string(i / width) + "): got " +
+           std::to_string(got[i].r) + "," + std::to_string(got[i].g) + "," + std::to_string(got[i].b) + " want " +
+           std::to_string(want[i].r) + "," + std::to_string(want[i].g) + "," + std::to_string(want[i].b);
+  }
+  return "";
+}
+
+TEST(RenderView, GivesEachViewsPicture) {
+  struct Case {
+    View view;
+    uint64_t ns;
+    int width;
+    std::vector<Colours> panes;  // left to right
+  };
+  const std::vector<Case> cases = {
+      {View::Anaglyph, 0, 320, {kAnaglyph}},
+      {View::RedCyan, 0, 320, {kRedCyan}},
+      {View::Left, 0, 320, {kLeftGrey}},
+      {View::Right, 0, 320, {kRightGrey}},
+      {View::Parallel, 0, 640, {kLeftGrey, kRightGrey}},
+      {View::Cross, 0, 640, {kRightGrey, kLeftGrey}},
+      // The wiggle: the left eye over [0, 125 ms), the right over [125, 250 ms), and again.
+      {View::Wiggle, 0, 320, {kLeftGrey}},
+      {View::Wiggle, kWiggleStepNs - 1, 320, {kLeftGrey}},
+      {View::Wiggle, kWiggleStepNs, 320, {kRightGrey}},
+      {View::Wiggle, 2 * kWiggleStepNs - 1, 320, {kRightGrey}},
+      {View::Wiggle, 2 * kWiggleStepNs, 320, {kLeftGrey}},
+      {View::Wiggle, 41 * kWiggleStepNs + 7, 320, {kRightGrey}},
+      // The time changes nothing in a still view.
+      {View::Parallel, 3 * kWiggleStepNs, 640, {kLeftGrey, kRightGrey}},
+  };
+  const Fixture fixture;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(ViewName(c.view)) + " at " + std::to_string(c.ns) + " ns");
+    ViewPicture picture;
+    RenderView(c.view, c.ns, fixture.pixels.data(), fixture.dac.data(), picture);
+    ASSERT_EQ(picture.width, c.width);
+    ASSERT_EQ(picture.indexes.size(), static_cast<size_t>(c.width) * kFrameHeight);
+    EXPECT_EQ(FirstDifference(Rendered(picture), Expected(c.width, c.panes), c.width), "");
+  }
+}
+
+// A host keeps one picture and renders every frame into it, whatever the view.
+TEST(RenderView, ReusedPictureTakesTheNewViewsShape) {
+  const Fixture fixture;
+  ViewPicture reused;
+  for (View view : {View::Cross, View::Anaglyph, View::Parallel, View::Left, View::RedCyan}) {
+    SCOPED_TRACE(std::string(ViewName(view)));
+    RenderView(view, 0, fixture.pixels.data(), fixture.dac.data(), reused);
+    ViewPicture fresh;
+    RenderView(view, 0, fixture.pixels.data(), fixture.dac.data(), fresh);
+    EXPECT_EQ(reused.width, fresh.width);
+    EXPECT_EQ(reused.colourCount, fresh.colourCount);
+    EXPECT_EQ(Rendered(reused), Rendered(fresh));
+  }
+}
+
+// Every one of the 64 intensities survives into a grey picture, rounded as
+// the DAC's conversion does, so a paletted writer may keep the 64 entries.
+TEST(RenderView, GreyPicturesKeepAllSixtyFourIntensities) {
+  std::vector<uint8_t> pixels(kFrameWidth * kFrameHeight);
+  std::array<uint8_t, 768> dac{};
+  for (int i = 0; i < 64; ++i) {
+    pixels[i] = static_cast<uint8_t>(i);
+    dac[3 * i] = static_cast<uint8_t>(i);           // red: the left eye
+    dac[3 * i + 2] = static_cast<uint8_t>(63 - i);  // blue: the right eye
+  }
+  ViewPicture picture;
+  RenderView(View::Parallel, 0, pixels.data(), dac.data(), picture);
+  EXPECT_EQ(picture.colourCount, 64);
+  const std::vector<Rgb> rgb = Rendered(picture);
+  for (int i = 0; i < 64; ++i) {
+    const auto left = static_cast<uint8_t>((i * 255 + 31) / 63);
+    const auto right = static_cast<uint8_t>(((63 - i) * 255 + 31) / 63);
+    EXPECT_EQ(rgb[i], (Rgb{left, left, left})) << i;
+    EXPECT_EQ(rgb[kFrameWidth + i], (Rgb{right, right, right})) << i;
+  }
+}
+
+TEST(Views, NamesWidthsAndCycle) {
+  struct Case {
+    View view;
+    const char* name;
+    int width;
+  };
+  const std::vector<Case> table = {
+      {View::Anaglyph, "anaglyph", 320}, {View::RedCyan, "red-cyan", 320},  {View::Left, "left", 320},
+      {View::Right, "right", 320},       {View::Parallel, "parallel", 640}, {View::Cross, "cross", 640},
+      {View::Wiggle, "wiggle", 320},
+  };
+  for (size_t i = 0; i < table.size(); ++i) {
+    const Case& c = table[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ViewName(c.view), c.name);
+    EXPECT_EQ(ParseView(c.name), c.view);
+    EXPECT_EQ(ViewWidth(c.view), c.width);
+    // Next goes down the table and from its end back to its start; previous the other way.
+    EXPECT_EQ(NextView(c.view), table[(i + 1) % table.size()].view);
+    EXPECT_EQ(PreviousView(table[(i + 1) % table.size()].view), c.view);
+  }
+  EXPECT_EQ(ViewNames(), "anaglyph, red-cyan, left, right, parallel, cross, wiggle");
+  for (const char* bad : {"", "Anaglyph", "redcyan", "red_cyan", "left ", "wiggles", "cross-eyed"}) {
+    EXPECT_EQ(ParseView(bad), std::nullopt) << '"' << bad << '"';
+  }
+}
+
+TEST(Views, OnlyTheWiggleChangesWithTime) {
+  EXPECT_EQ(NextViewChange(View::Wiggle, 0), kWiggleStepNs);
+  EXPECT_EQ(NextViewChange(View::Wiggle, kWiggleStepNs - 1), kWiggleStepNs);
+  EXPECT_EQ(NextViewChange(View::Wiggle, kWiggleStepNs), 2 * kWiggleStepNs);
+  EXPECT_EQ(NextViewChange(View::Wiggle, 7 * kWiggleStepNs + 5), 8 * kWiggleStepNs);
+  for (View view : kAllViews) {
+    if (view != View::Wiggle) {
+      EXPECT_EQ(NextViewChange(view, 12345), std::nullopt) << ViewName(view);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace frame
