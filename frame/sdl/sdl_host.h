@@ -1,23 +1,20 @@
-// The desktop window, with SDL2: the picture through the DAC at the 4:3 shape
-// of the VGA screen, keys as BIOS codes, waits that sleep.
+// The desktop window, with SDL2: it opens at the switch to graphics and closes
+// at the return to text, shows each present, takes the window's own keys and
+// hands the rest to the key model, and sleeps in its event queue while the
+// program waits.
 #pragma once
 
 #include <SDL.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "frame/host.h"
-#include "frame/keymap.h"
-#include "frame/sdl/sharp_scale.h"
+#include "frame/sdl/break_signals.h"
+#include "frame/sdl/window_picture.h"
 
 namespace frame {
-
-// Where a picture of the 4:3 shape goes in a w x h area: as large as fits,
-// centred, the rest left for black bars.
-SDL_Rect PictureRect(int w, int h);
 
 class SdlHost final : public Host {
  public:
@@ -30,9 +27,6 @@ class SdlHost final : public Host {
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
-  // Empty when a display is there, else the one line that says why not.
-  static std::string CheckDisplay();
-
   void SetVideoMode(VideoMode mode) override;
   void Present(const uint8_t* pixels, const uint8_t* dac) override;
   uint64_t Now() override;
@@ -43,39 +37,18 @@ class SdlHost final : public Host {
   void OpenWindow();
   [[noreturn]] void Fail(const char* what);
   void CloseWindow();
-  bool CreateTextures();
-  void DestroyTextures();
-  bool ScaleOnCpu();
-  void Upload();
-  bool DrawOnSurface(bool whole);
-  void DrawOnGpu(const SDL_Rect& rect);
   void HandleEvent(const SDL_Event& event, InputSink& sink);
   void HandleKey(const SDL_KeyboardEvent& key, InputSink& sink);
-  // Draws the window anew; with whole false, only what a present changed.
-  void Redraw(bool whole = true);
-  void Screenshot();
   void ToggleFullscreen();
 
   std::string title_;
+  BreakSignals signals_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* picture_ = nullptr;  // 320 x 200, the framebuffer through the DAC
-  SDL_Texture* scaled_ = nullptr;   // a whole-number nearest-neighbour upscale of it
-  int scaledW_ = 0;
-  int scaledH_ = 0;
   // Where the renderer would draw on the CPU anyway, the picture is scaled
   // there instead, straight into the window's own pixels: no renderer at all.
-  bool cpuScaling_ = false;
-  SharpScaler scaler_;
-  bool pictureDirty_ = false;  // presented but not yet in the textures
-  // The window surface the scaler last drew on, whose pixels it may keep.
-  SDL_Surface* lastSurface_ = nullptr;
-  void* lastSurfacePixels_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  WindowPicture picture_;
   uint64_t start_ = 0;
-  // The last picture presented: what a redraw and a screenshot show.
-  std::array<uint8_t, 64000> pixels_{};
-  std::array<uint8_t, 768> dac_{};
-  bool havePicture_ = false;
   std::FILE* presentLog_ = nullptr;
 };
 

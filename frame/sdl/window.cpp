@@ -2,13 +2,14 @@
 
 #include <cstdio>
 
+#include "frame/sdl/display_check.h"
 #include "frame/sdl/sdl_host.h"
 #include "frame/terminal.h"
 
 namespace frame {
 
 int RunInWindow(const Program& program) {
-  if (const std::string problem = SdlHost::CheckDisplay(); !problem.empty()) {
+  if (const std::string problem = CheckDisplay(); !problem.empty()) {
     std::fprintf(stderr, "%s: %s\n", std::string(program.name).c_str(), problem.c_str());
     return 1;
   }

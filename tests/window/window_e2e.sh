@@ -3,7 +3,7 @@
 # X server of its own (Xvfb -displayfd picks a free display), so no other
 # window can take its keys. Cases:
 #   probe              picture, shape, scaling, keys, screenshots, fullscreen, Escape
-#   close_and_signals  closing the window, SIGINT, SIGTERM, Ctrl+C, Ctrl+Break: 255, no banner
+#   close_and_signals  closing the window, SIGINT, SIGTERM, SIGHUP, Ctrl+C, Ctrl+Break: 255, no banner
 #   starfields         star_wander and star_circle: red and blue stars, their keys, F11 and F12 ignored, the banner
 #   no_display         one line on standard error, nothing on standard output, non-zero
 set -euo pipefail
@@ -196,7 +196,7 @@ probe)
 
 close_and_signals)
   start_x
-  for how in close SIGINT SIGTERM ctrl+c ctrl+Pause; do
+  for how in close SIGINT SIGTERM SIGHUP ctrl+c ctrl+Pause; do
     start window_probe "$how"
     case $how in
     close) "$BUILD/x_close" "$WIN" ;;

@@ -1,0 +1,12 @@
+// Whether the window can be opened at all, asked before a program starts: a
+// program with no display would run unseen and unreachable.
+#pragma once
+
+#include <string>
+
+namespace frame {
+
+// Empty when a display is there, else the one line that says why not.
+std::string CheckDisplay();
+
+}  // namespace frame
