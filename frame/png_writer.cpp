@@ -4,6 +4,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,12 +26,10 @@ bool WritePng(std::FILE* file, const uint8_t* pixels, const uint8_t* dac) {
   png_init_io(png, file);
   png_set_IHDR(png, info, 320, 200, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  const std::array<uint8_t, 768> rgb = DacToRgb(dac);
   png_color colours[256];
-  for (int i = 0; i < 256; ++i) {
-    colours[i].red = Dac6To8(dac[3 * i]);
-    colours[i].green = Dac6To8(dac[3 * i + 1]);
-    colours[i].blue = Dac6To8(dac[3 * i + 2]);
-  }
+  static_assert(sizeof colours == rgb.size(), "png_color is three bytes: red, green, blue");
+  std::memcpy(colours, rgb.data(), rgb.size());
   png_set_PLTE(png, info, colours, 256);
   // Six pixels per unit across, five down: each pixel 1.2 times as tall as wide.
   png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);

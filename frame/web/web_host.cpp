@@ -43,12 +43,9 @@ void WebHost::SetVideoMode(VideoMode mode) { anaglyph_js_set_mode(mode == VideoM
 
 void ShowPicture(const uint8_t* pixels, const uint8_t* dac) {
   static std::array<uint8_t, 320 * 200 * 4> rgba;
-  uint8_t colours[256][3];
-  for (int i = 0; i < 256; ++i) {
-    for (int c = 0; c < 3; ++c) colours[i][c] = Dac6To8(dac[3 * i + c]);
-  }
+  const std::array<uint8_t, 768> colours = DacToRgb(dac);
   for (int i = 0; i < 320 * 200; ++i) {
-    const uint8_t* colour = colours[pixels[i]];
+    const uint8_t* colour = &colours[3 * pixels[i]];
     rgba[4 * i] = colour[0];
     rgba[4 * i + 1] = colour[1];
     rgba[4 * i + 2] = colour[2];

@@ -71,7 +71,7 @@ void Writer::Fail(const std::string& what) {
 
 void Writer::Take(Picture& into, const uint8_t* pixels, const uint8_t* dac) {
   std::memcpy(into.pixels.data(), pixels, kWidth * kHeight);
-  for (int i = 0; i < 768; ++i) into.colours[i] = frame::Dac6To8(dac[i]);
+  into.colours = frame::DacToRgb(dac);
 }
 
 // The same indexes, and the same colours for every index in use.
