@@ -95,8 +95,8 @@ void PaceByDelay() {
     if (frame::KeyAvailable()) frame::ReadKeyCode();
   }
 }
-const frame::Program kPaceByRetrace{"pace_by_retrace", PaceByRetrace, false, "", ""};
-const frame::Program kPaceByDelay{"pace_by_delay", PaceByDelay, false, "", ""};
+const frame::Program kPaceByRetrace{"pace_by_retrace", PaceByRetrace, {mode13::Init}, "", ""};
+const frame::Program kPaceByDelay{"pace_by_delay", PaceByDelay, {mode13::Init}, "", ""};
 
 // The recorder's frame against the bare frame step, timed in turn within each
 // iteration so that both meet the same load on a shared machine: the ratio is
@@ -124,7 +124,7 @@ void RecorderAgainstStep(benchmark::State& state) {
     frame::Machine machine(host);
     frame::MachineBinding binding(machine);
     machine.SetClockSeed(options.seed);
-    mode13::Init();
+    frame::InitUnits(*options.program);
     auto scene = std::make_unique<typename Scene::State>();
     frame::RandomizeFromClock();
     Scene::SetUp(*scene);

@@ -12,17 +12,13 @@
 #include "frame/palette.h"
 #include "frame/runtime.h"
 #include "frame/vga.h"
-#include "mode13/mode13.h"
 #include "trig/trig.h"
 
 namespace {
 
 // A headless machine bound for the benchmark, seeded as the recorder seeds it.
 struct BoundMachine {
-  BoundMachine() {
-    machine.SetClockSeed(1);
-    mode13::Init();
-  }
+  BoundMachine() { machine.SetClockSeed(1); }
   frame::HeadlessHost host;
   frame::Machine machine{host};
   frame::MachineBinding binding{machine};
@@ -33,6 +29,7 @@ struct BoundMachine {
 template <typename Scene>
 void FrameStep(benchmark::State& state) {
   BoundMachine bound;
+  frame::InitUnits(Scene::Program());
   auto s = std::make_unique<typename Scene::State>();  // zeroed, as the programs start
   frame::RandomizeFromClock();
   try {

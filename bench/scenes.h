@@ -1,8 +1,8 @@
 // The bare frame step of every program: its per-frame work as the program does
 // it, the pacing (retrace waits, DelayMs) and the keyboard left out. Shared by
 // the scene benchmarks and the recorder's comparison, so both time the same work.
-// Each scene's SetUp runs on a bound machine after mode13::Init and
-// RandomizeFromClock, as the programs start; kKeys are the recorder's keys
+// Each scene's SetUp runs on a bound machine after its program's unit
+// initialisations (frame::InitUnits) and RandomizeFromClock, as the programs start; kKeys are the recorder's keys
 // that put the program in the motion the step shows.
 #pragma once
 

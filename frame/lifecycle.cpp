@@ -1,8 +1,6 @@
 #include "frame/lifecycle.h"
 
 #include "frame/runtime.h"
-#include "mode13/mode13.h"
-#include "trig/trig.h"
 
 namespace frame {
 namespace {
@@ -28,14 +26,19 @@ RunResult RunProgram(const Program& program, Machine& machine) {
   try {
     machine.Keys().Clear();
     InitConsole(machine);
-    mode13::Init();
-    if (program.linksTrig) trig::BuildTrigTables();
+    InitUnits(program);
     program.body();
     RestoreTextMode();
     ShowCredits();
     return RunResult{0, true};
   } catch (const ProcessEnd& end) {
     return RunResult{end.code, false};
+  }
+}
+
+void InitUnits(const Program& program) {
+  for (const UnitInit init : program.units) {
+    if (init) init();
   }
 }
 

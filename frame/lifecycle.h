@@ -2,6 +2,7 @@
 // the ending with the credit banner.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -9,12 +10,15 @@
 
 namespace frame {
 
+// A unit's initialisation, run at start-up before the program's body.
+using UnitInit = void (*)();
+
 struct Program {
   std::string_view name;
   void (*body)();
-  bool linksTrig;          // fills the sine and cosine tables at start-up
-  std::string_view scene;  // one line on what it shows
-  std::string_view keys;   // one line on its keys
+  std::array<UnitInit, 4> units;  // the initialisations of the units it links, in order; then empty
+  std::string_view scene;         // one line on what it shows
+  std::string_view keys;          // one line on its keys
 };
 
 struct RunResult {
@@ -24,6 +28,10 @@ struct RunResult {
 
 // Runs program on machine from start-up to its end, whatever way it ends.
 RunResult RunProgram(const Program& program, Machine& machine);
+
+// The start-up's unit initialisations of program, alone: for code that calls
+// a program's steps without running its body (tests, benchmarks).
+void InitUnits(const Program& program);
 
 // The exit banner, written through the console at the cursor.
 void ShowCredits();

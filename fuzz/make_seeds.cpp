@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "programs/points/skull_view.h"
-#include "trig/trig.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 // A model point that frame 24's turns (135, 46, 46 degrees) carry to depth -300.
 std::optional<Point3D> DivisionPoint() {
-  trig::BuildTrigTables();
+  frame::InitUnits(points::kSkullView);
   auto s = std::make_unique<skull::State>();
   s->angleX = 135;
   s->angleY = 46;

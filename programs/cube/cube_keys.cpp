@@ -4,6 +4,7 @@
 
 #include "frame/arith.h"
 #include "frame/runtime.h"
+#include "trig/trig.h"
 
 namespace cube::keys {
 
@@ -118,6 +119,9 @@ void Body() {
 
 namespace cube {
 const frame::Program kCubeKeys{
-    "cube_keys", keys::Body, true, "a wireframe cube turned by the user; where the views cross, the colours mix",
+    "cube_keys",
+    keys::Body,
+    {mode13::Init, trig::BuildTrigTables},
+    "a wireframe cube turned by the user; where the views cross, the colours mix",
     "arrows, Page Up, Page Down, End change three turning speeds; Space stops; Escape quits"};
 }

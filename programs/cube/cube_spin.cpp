@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "frame/runtime.h"
+#include "trig/trig.h"
 
 namespace cube::spin {
 
@@ -42,6 +43,9 @@ void Body() {
 }  // namespace cube::spin
 
 namespace cube {
-const frame::Program kCubeSpin{"cube_spin", spin::Body, true, "the same cube turning by itself about all three axes",
+const frame::Program kCubeSpin{"cube_spin",
+                               spin::Body,
+                               {mode13::Init, trig::BuildTrigTables},
+                               "the same cube turning by itself about all three axes",
                                "Escape quits"};
 }

@@ -145,6 +145,6 @@ void Body() {
 }  // namespace points::wave
 
 namespace points {
-const frame::Program kPointWave{"point_wave", wave::Body, false, "1000 points flowing over a heaving sine-wave floor",
-                                "any key quits"};
+const frame::Program kPointWave{
+    "point_wave", wave::Body, {mode13::Init}, "1000 points flowing over a heaving sine-wave floor", "any key quits"};
 }

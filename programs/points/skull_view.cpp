@@ -132,7 +132,9 @@ void Body() {
 }  // namespace points::skull
 
 namespace points {
-const frame::Program kSkullView{"skull_view", skull::Body, true,
+const frame::Program kSkullView{"skull_view",
+                                skull::Body,
+                                {mode13::Init, trig::BuildTrigTables},
                                 "a 700-point model read from skull.dot, turning about three axes",
                                 "X, Y, Z toggle the turning about each axis; Escape quits"};
 }

@@ -118,6 +118,9 @@ void Body() {
 }  // namespace points::surface
 
 namespace points {
-const frame::Program kSurfaceSpin{"surface_spin", surface::Body, true,
-                                  "a 100-point surface of revolution turning by itself", "Escape quits"};
+const frame::Program kSurfaceSpin{"surface_spin",
+                                  surface::Body,
+                                  {mode13::Init, trig::BuildTrigTables},
+                                  "a 100-point surface of revolution turning by itself",
+                                  "Escape quits"};
 }

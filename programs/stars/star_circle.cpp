@@ -60,6 +60,9 @@ void Body() {
 }  // namespace stars::circle
 
 namespace stars {
-const frame::Program kStarCircle{"star_circle", circle::Body, false,
-                                 "1300 stars streaming from a centre that travels around an ellipse", "any key quits"};
+const frame::Program kStarCircle{"star_circle",
+                                 circle::Body,
+                                 {mode13::Init},
+                                 "1300 stars streaming from a centre that travels around an ellipse",
+                                 "any key quits"};
 }

@@ -91,7 +91,9 @@ void Body() {
 }  // namespace stars::wander
 
 namespace stars {
-const frame::Program kStarWander{"star_wander", wander::Body, false,
+const frame::Program kStarWander{"star_wander",
+                                 wander::Body,
+                                 {mode13::Init},
                                  "1000 stars streaming from a rectangular outline that can wander on an ellipse",
                                  "Space starts the wandering; Escape quits"};
 }

@@ -119,7 +119,30 @@ void TestBody() {
       return;
   }
 }
-const frame::Program kTestProgram{"test_body", TestBody, false, "", ""};
+const frame::Program kTestProgram{"test_body", TestBody, {mode13::Init}, "", ""};
+
+// The start-up runs a program's unit initialisations in its order, after the
+// console's (the display is in text mode by then) and before the body.
+std::vector<std::string> g_startUp;
+void NoteUnit(const char* name) {
+  g_startUp.push_back(std::string(name) +
+                      (frame::CurrentMachine().GetVga().Mode() == frame::kModeText80x25 ? "" : "!"));
+}
+const frame::Program kUnitsProgram{
+    "units", [] { g_startUp.push_back("body"); }, {[] { NoteUnit("first"); }, [] { NoteUnit("second"); }}, "", ""};
+
+TEST(Lifecycle, RunsTheUnitsStartUpsInOrderBeforeTheBody) {
+  testing_support::TestMachine t;
+  frame::Registers regs;
+  regs.ax = 0x13;
+  t.machine.VideoService(regs);
+  g_startUp.clear();
+  EXPECT_EQ(frame::RunProgram(kUnitsProgram, t.machine).exitCode, 0);
+  EXPECT_EQ(g_startUp, (std::vector<std::string>{"first", "second", "body"}));
+  g_startUp.clear();
+  frame::InitUnits(kUnitsProgram);
+  EXPECT_EQ(g_startUp, (std::vector<std::string>{"first", "second"}));
+}
 
 TEST(Lifecycle, StartsInTextModeAndEndsInIt) {
   testing_support::TestMachine t;

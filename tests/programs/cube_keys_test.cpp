@@ -11,10 +11,8 @@
 #include "frame/lifecycle.h"
 #include "frame/retrace.h"
 #include "frame/vga.h"
-#include "mode13/mode13.h"
 #include "tests/support/test_machine.h"
 #include "tools/recorder/recorder.h"
-#include "trig/trig.h"
 
 namespace {
 
@@ -24,8 +22,7 @@ using cube::keys::State;
 class CubeKeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    mode13::Init();
-    trig::BuildTrigTables();
+    frame::InitUnits(cube::kCubeKeys);
     cube::keys::SetUp(*s);
   }
   // A key as the BIOS gives it; the program sees the scan code only after a 0.

@@ -11,10 +11,8 @@
 
 #include "frame/lifecycle.h"
 #include "frame/vga.h"
-#include "mode13/mode13.h"
 #include "tests/support/test_machine.h"
 #include "tools/recorder/recorder.h"
-#include "trig/trig.h"
 
 namespace {
 
@@ -29,8 +27,7 @@ TEST(CubeSpinAngle, GrowsByOneAndRestartsAfter359) {
 
 TEST(CubeSpinSetUp, LoadsOnlyEntriesOneAndTwo) {
   testing_support::TestMachine tm;
-  mode13::Init();
-  trig::BuildTrigTables();
+  frame::InitUnits(cube::kCubeSpin);
   const auto s = std::make_unique<cube::spin::State>();
   cube::spin::SetUp(*s);
   EXPECT_EQ(s->cube.SceneX, 0);

@@ -11,6 +11,7 @@
 
 #include "mode13/mode13.h"
 #include "programs/cube/cube_core.h"
+#include "programs/cube/cube_spin.h"
 #include "tests/support/test_machine.h"
 #include "trig/trig.h"
 
@@ -23,7 +24,7 @@ using cube::Project;
 class CubeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    trig::BuildTrigTables();
+    frame::InitUnits(cube::kCubeSpin);  // the units both cube programs start
     cube::BuildCube(c);
     c.CurrentEdges = c.ModelEdges;
   }

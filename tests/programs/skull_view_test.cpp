@@ -16,7 +16,6 @@
 
 #include "frame/record_file.h"
 #include "tests/support/test_machine.h"
-#include "trig/trig.h"
 
 namespace points::skull {
 namespace {
@@ -50,7 +49,7 @@ bool IsRunErrorReport(const std::string& text, int code = -1) {
 class SkullViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    trig::BuildTrigTables();
+    frame::InitUnits(points::kSkullView);
     previous_ = fs::current_path();
     char pattern[] = "/tmp/skull_view_test_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -187,7 +186,6 @@ TEST_F(SkullViewTest, RecordsAreReadInOrderLittleEndianAndRaised) {
   points[699] = Point3D{-32768, 32767, 32700};
   WriteFile(EncodePointRecords(points));
   auto s = std::make_unique<State>();
-  mode13::Init();
   skull::SetUp(*s);
   EXPECT_EQ(s->modelPoints[1].x, 1);
   EXPECT_EQ(s->modelPoints[1].y, -2);
@@ -323,7 +321,7 @@ TEST_F(SkullViewTest, EntryZeroIsNeverSent) {
 class SkullFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    trig::BuildTrigTables();
+    frame::InitUnits(points::kSkullView);
     s->angleX = 89;
     s->spinX = s->spinY = s->spinZ = true;
     for (int k = 1; k <= PointCount; ++k) s->modelPoints[k] = Point3D{0, 0, TurnDepth};

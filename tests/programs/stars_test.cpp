@@ -30,7 +30,7 @@ bool BeyondPictureUntouched(const testing_support::TestMachine& t) {
 class StarWander : public ::testing::Test {
  protected:
   void SetUp() override {
-    mode13::Init();
+    frame::InitUnits(stars::kStarWander);
     t.machine.SetClockSeed(11);
     frame::RandomizeFromClock();
     stars::wander::SetUp(s);
@@ -126,7 +126,7 @@ TEST_F(StarWander, KeysAreHandledOnePerFrameAndThePathAdvancesEveryFrame) {
 class StarCircle : public ::testing::Test {
  protected:
   void SetUp() override {
-    mode13::Init();
+    frame::InitUnits(stars::kStarCircle);
     t.machine.SetClockSeed(5);
     frame::RandomizeFromClock();
     stars::circle::SetUp(s);

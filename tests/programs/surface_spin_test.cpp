@@ -13,7 +13,6 @@
 
 #include "tests/support/test_machine.h"
 #include "tools/recorder/recorder.h"
-#include "trig/trig.h"
 
 namespace points::surface {
 namespace {
@@ -66,8 +65,7 @@ TEST(SurfaceSpin, PaletteRampsAndWhatIsSent) {
   EXPECT_EQ(palette[3 * 129], 9) << "nor are 129..255";
 
   testing_support::TestMachine tm;
-  mode13::Init();
-  trig::BuildTrigTables();
+  frame::InitUnits(points::kSurfaceSpin);
   auto s = std::make_unique<State>();
   surface::SetUp(*s);
   const auto& defaults = frame::DefaultPalette();
@@ -125,8 +123,7 @@ std::vector<uint8_t> ExpectedPicture(const PointArray& points) {
 
 TEST(SurfaceSpin, EveryFrameShowsExactlyItsOwnPointsInsideTheBounds) {
   testing_support::TestMachine tm;
-  mode13::Init();
-  trig::BuildTrigTables();
+  frame::InitUnits(points::kSurfaceSpin);
   auto s = std::make_unique<State>();
   surface::SetUp(*s);
   for (int n = 1; n <= 360; ++n) {

@@ -228,7 +228,7 @@ void Body() {
     if (frame::KeyAvailable() && frame::ReadKeyCode() == 27) return;
   }
 }
-const frame::Program kProgram{"retrace_square", Body, false, "a square", "Escape quits"};
+const frame::Program kProgram{"retrace_square", Body, {mode13::Init}, "a square", "Escape quits"};
 }  // namespace retrace_square
 
 TEST(RecordedGif, RetracePacedProgramKeepsToTheClock) {

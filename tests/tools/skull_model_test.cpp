@@ -13,7 +13,6 @@
 
 #include "programs/points/skull_view.h"
 #include "tests/support/test_machine.h"
-#include "trig/trig.h"
 
 namespace {
 
@@ -62,7 +61,7 @@ TEST(SkullModel, EveryPointLiesInTheSafeBallAboutTheTurningCentre) {
 // program reaches (AngleX odd, AngleY and AngleZ even), with its own turns and
 // projection, and the margin of the argument above checked with them.
 TEST(SkullModel, OrientationSweepStaysOnScreenWithBothPixelsShown) {
-  trig::BuildTrigTables();
+  frame::InitUnits(points::kSkullView);
   testing_support::TestMachine tm;  // a division fault would end the test here
   auto s = std::make_unique<points::skull::State>();
   const std::vector<points::Point3D> model = Decode(CommittedFile());

@@ -42,7 +42,8 @@ void Body() {
   }
 }
 
-const frame::Program kProbe{"window_probe", Body, false, "the window tests' picture", "p recolours; Escape quits"};
+const frame::Program kProbe{
+    "window_probe", Body, {mode13::Init}, "the window tests' picture", "p recolours; Escape quits"};
 
 }  // namespace
 
