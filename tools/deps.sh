@@ -30,7 +30,7 @@ ensure_packages() {
 }
 
 # What building the programs and the recorder needs.
-BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libpng-dev libgif-dev)
+BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libpng-dev libgif-dev libcli11-dev)
 # What the tests and benchmarks add.
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev)
 # The point file's fuzz target: clang with its libFuzzer runtime.

@@ -8,7 +8,7 @@
 
 namespace frame {
 
-int RunInWindow(const Program& program) {
+int RunInWindow(const Program& program, const HostOptions& /*options: not yet shown*/) {
   if (const std::string problem = CheckDisplay(); !problem.empty()) {
     std::fprintf(stderr, "%s: %s\n", std::string(program.name).c_str(), problem.c_str());
     return 1;

@@ -1,4 +1,4 @@
-#include "frame/window.h"
+#include "frame/launch.h"
 #include "programs/cube/cube_keys.h"
 
-int main() { return frame::RunInWindow(cube::kCubeKeys); }
+int main(int argc, char** argv) { return frame::RunMain(cube::kCubeKeys, argc, argv); }

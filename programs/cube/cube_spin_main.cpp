@@ -1,4 +1,4 @@
-#include "frame/window.h"
+#include "frame/launch.h"
 #include "programs/cube/cube_spin.h"
 
-int main() { return frame::RunInWindow(cube::kCubeSpin); }
+int main(int argc, char** argv) { return frame::RunMain(cube::kCubeSpin, argc, argv); }

@@ -1,4 +1,4 @@
-#include "frame/window.h"
+#include "frame/launch.h"
 #include "programs/points/point_wave.h"
 
-int main() { return frame::RunInWindow(points::kPointWave); }
+int main(int argc, char** argv) { return frame::RunMain(points::kPointWave, argc, argv); }

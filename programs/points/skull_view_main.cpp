@@ -1,4 +1,4 @@
-#include "frame/window.h"
+#include "frame/launch.h"
 #include "programs/points/skull_view.h"
 
-int main() { return frame::RunInWindow(points::kSkullView); }
+int main(int argc, char** argv) { return frame::RunMain(points::kSkullView, argc, argv); }

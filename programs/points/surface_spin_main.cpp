@@ -1,4 +1,4 @@
-#include "frame/window.h"
+#include "frame/launch.h"
 #include "programs/points/surface_spin.h"
 
-int main() { return frame::RunInWindow(points::kSurfaceSpin); }
+int main(int argc, char** argv) { return frame::RunMain(points::kSurfaceSpin, argc, argv); }

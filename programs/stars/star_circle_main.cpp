@@ -1,4 +1,4 @@
-#include "frame/window.h"
+#include "frame/launch.h"
 #include "programs/stars/star_circle.h"
 
-int main() { return frame::RunInWindow(stars::kStarCircle); }
+int main(int argc, char** argv) { return frame::RunMain(stars::kStarCircle, argc, argv); }

@@ -1,4 +1,4 @@
-#include "frame/window.h"
+#include "frame/launch.h"
 #include "programs/stars/star_wander.h"
 
-int main() { return frame::RunInWindow(stars::kStarWander); }
+int main(int argc, char** argv) { return frame::RunMain(stars::kStarWander, argc, argv); }

@@ -47,4 +47,4 @@ const frame::Program kProbe{
 
 }  // namespace
 
-int main() { return frame::RunInWindow(kProbe); }
+int main() { return frame::RunInWindow(kProbe, {}); }
