@@ -23,24 +23,41 @@ TEST(Retrace, EdgesFollowTheVgaFrameRateWithoutDrift) {
   EXPECT_EQ(retrace::NextEdge(retrace::PulseEnd(100)), retrace::FrameStart(101));
 }
 
-TEST(Retrace, APollingLoopSeesSeventyRisingEdgesASecond) {
-  testing_support::TestMachine t;
-  int rising = 0;
-  uint8_t last = frame::PortIn(0x3DA) & 0x08;
-  uint64_t firstRise = 0;
-  uint64_t lastRise = 0;
-  for (;;) {
-    const uint8_t bit = frame::PortIn(0x3DA) & 0x08;
-    if (t.host.Now() >= 1'000'000'000ULL) break;
-    if (bit && !last) {
-      if (rising == 0) firstRise = t.host.Now();
-      lastRise = t.host.Now();
-      ++rising;
+// A loop polling the status port from a given moment sees one rising edge
+// of the retrace bit per frame started after it: 70.086 a second.
+TEST(Retrace, APollingLoopSeesTheBitRiseAt70Hz) {
+  struct Case {
+    const char* what;
+    uint64_t start;
+    uint64_t span;
+    int rises;
+  };
+  const Case cases[] = {
+      {"one second from a retrace's start", 0, 1'000'000'000ULL, 70},
+      {"one second from inside a retrace", retrace::FrameStart(5) + 10'000, 1'000'000'000ULL, 70},
+      {"ten seconds from between two", 1'000'000, 10'000'000'000ULL, 700},
+  };
+  for (const Case& c : cases) {
+    testing_support::TestMachine t;
+    t.host.Advance(c.start);
+    const uint64_t end = c.start + c.span;
+    int rises = 0;
+    uint64_t firstRise = 0;
+    uint64_t lastRise = 0;
+    bool last = frame::PortIn(0x3DA) & 0x08;
+    for (;;) {
+      const bool bit = frame::PortIn(0x3DA) & 0x08;
+      if (t.host.Now() >= end) break;
+      if (bit && !last) {
+        if (rises == 0) firstRise = t.host.Now();
+        lastRise = t.host.Now();
+        ++rises;
+      }
+      last = bit;
     }
-    last = bit;
+    EXPECT_EQ(rises, c.rises) << c.what;
+    EXPECT_NEAR(static_cast<double>(lastRise - firstRise) / (rises - 1), 1e9 / 70.086, 1.0) << c.what;
   }
-  EXPECT_EQ(rising, 70);
-  EXPECT_NEAR(static_cast<double>(lastRise - firstRise) / 69, 1e9 / 70.086, 1.0);
 }
 
 TEST(Retrace, PresentsOnlyChangesAndAtMostOncePerRetrace) {

@@ -133,16 +133,4 @@ TEST_F(PresentingTest, AfterAStallThePacingGoesOnFromNowWithoutCatchingUp) {
   EXPECT_EQ(host.now, before + 100'000'000);
 }
 
-TEST_F(PresentingTest, APollingLoopSeesTheRetraceBitToggleAt70Hz) {
-  int rises = 0;
-  bool last = frame::PortIn(0x3DA) & 8;
-  const uint64_t end = host.now + 10'000'000'000ULL;
-  while (host.now < end) {
-    const bool bit = frame::PortIn(0x3DA) & 8;
-    if (bit && !last) ++rises;
-    last = bit;
-  }
-  EXPECT_NEAR(rises, 701, 1);
-}
-
 }  // namespace
