@@ -16,6 +16,7 @@
 #include "frame/machine.h"
 #include "frame/runtime.h"
 #include "mode13/mode13.h"
+#include "programs/registry.h"
 #include "tools/gif/gif_writer.h"
 #include "tools/recorder/recorder.h"
 
@@ -158,7 +159,7 @@ const bool kRegistered = [] {
         ->Unit(benchmark::kMillisecond);
   }
   for (const bool withGif : {false, true}) {
-    for (const frame::Program* program : frame::AllPrograms()) {
+    for (const frame::Program* program : programs::AllPrograms()) {
       const std::string name = (withGif ? "BM_RecordGif/" : "BM_Record/") + std::string(program->name);
       benchmark::RegisterBenchmark(
           name.c_str(), [program, withGif](benchmark::State& state) { RecordRuns(state, *program, withGif); })

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <span>
 #include <string_view>
 
 #include "frame/machine.h"
@@ -35,9 +34,5 @@ void InitUnits(const Program& program);
 
 // The exit banner, written through the console at the cursor.
 void ShowCredits();
-
-// The seven programs, in the order of the README.
-std::span<const Program* const> AllPrograms();
-const Program* FindProgram(std::string_view name);
 
 }  // namespace frame

@@ -61,10 +61,6 @@ class Vga {
 
   // The 65536-byte window; the picture is its first 64000 bytes.
   const uint8_t* Memory() const { return memory_.data(); }
-  uint8_t* Memory() {
-    changed_ = true;  // the caller may write through it
-    return memory_.data();
-  }
   const uint8_t* Dac() const { return dac_.data(); }
   uint8_t Mode() const { return mode_; }
   VideoMode Kind() const { return mode_ == kMode13h ? VideoMode::Graphics : VideoMode::Text; }

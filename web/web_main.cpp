@@ -11,6 +11,7 @@
 #include "frame/lifecycle.h"
 #include "frame/web/page_text.h"
 #include "frame/web/web_host.h"
+#include "programs/registry.h"
 #include "tools/recorder/key_list.h"
 #include "tools/recorder/recorder.h"
 
@@ -58,7 +59,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* anaglyph_programs() {
   static std::string json;
   json = "[";
-  for (const frame::Program* program : frame::AllPrograms()) {
+  for (const frame::Program* program : programs::AllPrograms()) {
     if (json.size() > 1) json += ",";
     json += "{\"name\":" + JsonString(program->name) + ",\"scene\":" + JsonString(program->scene) +
             ",\"keys\":" + JsonString(program->keys) + "}";
@@ -72,7 +73,7 @@ EMSCRIPTEN_KEEPALIVE const char* anaglyph_last_error() { return g_lastError.c_st
 // Runs name on the page's keyboard and clock until it ends; its exit code,
 // or -1 for an unknown name.
 EMSCRIPTEN_KEEPALIVE int anaglyph_run(const char* name) {
-  const frame::Program* program = frame::FindProgram(name);
+  const frame::Program* program = programs::FindProgram(name);
   if (!program) {
     g_lastError = std::string("unknown program \"") + name + "\"";
     return -1;
@@ -97,7 +98,7 @@ EMSCRIPTEN_KEEPALIVE int anaglyph_run(const char* name) {
 // returns the recorder's exit status, or -1 with anaglyph_last_error set.
 EMSCRIPTEN_KEEPALIVE int anaglyph_record(const char* name, const char* frames, const char* keys, const char* seed) {
   recorder::Options options;
-  options.program = frame::FindProgram(name);
+  options.program = programs::FindProgram(name);
   if (!options.program) {
     g_lastError = std::string("unknown program \"") + name + "\"";
     return -1;

@@ -12,6 +12,7 @@
 #include "frame/arith.h"
 #include "frame/terminal.h"
 #include "mode13/mode13.h"
+#include "programs/registry.h"
 #include "tests/support/test_machine.h"
 #include "tools/recorder/recorder.h"
 
@@ -81,7 +82,7 @@ TEST(Banner, MatchesItsTableCellByCellAndLeavesAttribute9) {
 
 TEST(Banner, EveryProgramEndsWithItAfterEscapeAndExitCode0) {
   const auto data = std::filesystem::path(ANAGLYPH_SOURCE_DIR) / "data";
-  for (const frame::Program* program : frame::AllPrograms()) {
+  for (const frame::Program* program : programs::AllPrograms()) {
     SCOPED_TRACE(std::string(program->name));
     const auto here = std::filesystem::current_path();
     if (std::filesystem::exists(data)) std::filesystem::current_path(data);

@@ -21,8 +21,7 @@ class LineTest : public ::testing::Test {
  protected:
   testing_support::TestMachine tm;
 
-  uint8_t* Memory() { return tm.machine.GetVga().Memory(); }
-  void Clear() { std::fill_n(Memory(), 65536, 0); }
+  void Clear() { tm.FillVideo(0); }
 
   // Every non-zero byte of the picture; fails if anything beyond it was written.
   PixelSet Drawn() {
@@ -100,7 +99,7 @@ TEST_F(LineTest, RandomLinesAreThinConnectedAndOrderFree) {
     const int steps = std::max(std::abs(dx), std::abs(dy));
 
     Clear();
-    Memory()[320 * y1 + x1] = 5;  // a pixel already lit: the sum takes it in
+    frame::PokeVideo(static_cast<uint16_t>(320 * y1 + x1), 5);  // a pixel already lit: the sum takes it in
     mode13::DrawLineAdd(x1, y1, x2, y2, 2);
     const PixelSet pixels = Drawn();
     ASSERT_EQ(static_cast<int>(pixels.size()), steps + 1);

@@ -36,8 +36,7 @@ class CubeTest : public ::testing::Test {
     cube::TurnCube(c);
   }
 
-  uint8_t* Memory() { return tm.machine.GetVga().Memory(); }
-  void Clear() { std::fill_n(Memory(), 65536, 0); }
+  void Clear() { tm.FillVideo(0); }
   bool Blank() {
     return std::all_of(tm.Memory(), tm.Memory() + 65536, [](uint8_t b) { return b == 0; });
   }

@@ -6,6 +6,10 @@ TestMachine::TestMachine() : errors_(std::tmpfile()) { machine.SetErrorStream(er
 
 TestMachine::~TestMachine() { std::fclose(errors_); }
 
+void TestMachine::FillVideo(uint8_t value) {
+  for (int offset = 0; offset < 65536; ++offset) frame::PokeVideo(static_cast<uint16_t>(offset), value);
+}
+
 std::string TestMachine::ErrorOutput() {
   std::fflush(errors_);
   std::string out;

@@ -21,8 +21,10 @@ class TestMachine {
 
   // What the runtime wrote as its error report so far.
   std::string ErrorOutput();
-  const uint8_t* Memory() const { return static_cast<const frame::Vga&>(machine.GetVga()).Memory(); }
-  const uint8_t* Dac() const { return static_cast<const frame::Vga&>(machine.GetVga()).Dac(); }
+  const uint8_t* Memory() const { return machine.GetVga().Memory(); }
+  const uint8_t* Dac() const { return machine.GetVga().Dac(); }
+  // Every byte of the 64 KB window set to value, as a program's stores would.
+  void FillVideo(uint8_t value);
 
  private:
   std::FILE* errors_;

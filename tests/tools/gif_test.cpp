@@ -13,6 +13,7 @@
 #include "frame/retrace.h"
 #include "frame/runtime.h"
 #include "mode13/mode13.h"
+#include "programs/registry.h"
 #include "tools/gif/gif_writer.h"
 #include "tools/recorder/recorder.h"
 
@@ -175,7 +176,7 @@ std::vector<RawFrame> RecordFrames(const recorder::Options& options, uint64_t* e
 
 recorder::Options OptionsFor(const char* program, int frames) {
   recorder::Options options;
-  options.program = frame::FindProgram(program);
+  options.program = programs::FindProgram(program);
   options.frames = frames;
   return options;
 }

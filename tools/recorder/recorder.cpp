@@ -6,6 +6,7 @@
 
 #include "frame/png_writer.h"
 #include "frame/vga.h"
+#include "programs/registry.h"
 #include "tools/gif/gif_writer.h"
 
 namespace recorder {
@@ -20,7 +21,7 @@ bool WriteAll(std::FILE* file, const uint8_t* data, size_t size) { return std::f
 std::variant<Options, std::string> ParseArguments(const std::vector<std::string>& args) {
   Options options;
   if (args.empty()) return std::string("no program named");
-  options.program = frame::FindProgram(args[0]);
+  options.program = programs::FindProgram(args[0]);
   if (!options.program) return "unknown program \"" + args[0] + "\"";
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& flag = args[i];
