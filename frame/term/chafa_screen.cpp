@@ -1,0 +1,213 @@
+#include "frame/term/chafa_screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "frame/palette.h"
+
+namespace frame {
+namespace {
+
+constexpr int kPixels = 320 * 200;
+constexpr gunichar kUpperHalf = 0x2580;
+
+std::string Emitted(const gchar* begin, const gchar* end) { return std::string(begin, static_cast<size_t>(end - begin)); }
+
+}  // namespace
+
+const char* PictureModeName(PictureMode mode) {
+  switch (mode) {
+    case PictureMode::Kitty:
+      return "kitty";
+    case PictureMode::Sixels:
+      return "sixels";
+    case PictureMode::Iterm2:
+      return "iterm2";
+    case PictureMode::TrueColour:
+      return "truecolour";
+    case PictureMode::Colours256:
+      return "256 colours";
+  }
+  return "?";
+}
+
+PictureMode ChoosePictureMode(const ChafaTermInfo* info, const char* colorterm, bool knowCellPixels) {
+  if (knowCellPixels) {
+    if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) return PictureMode::Kitty;
+    if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) return PictureMode::Sixels;
+    if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE)) return PictureMode::Iterm2;
+  }
+  const std::string value = colorterm ? colorterm : "";
+  if (value == "truecolor" || value == "24bit") return PictureMode::TrueColour;
+  return PictureMode::Colours256;
+}
+
+ChafaTermInfo* TermInfoFor(PictureMode mode, char** environment) {
+  ChafaTermDb* db = chafa_term_db_get_default();
+  ChafaTermInfo* info = chafa_term_db_detect(db, environment);
+  const bool truecolour = mode != PictureMode::Colours256;
+  if (truecolour && !chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT)) {
+    // Without them a truecolour canvas prints no colour at all: take them
+    // from the description of a terminal known to have them.
+    gchar term[] = "TERM=xterm-256color";
+    gchar colorterm[] = "COLORTERM=truecolor";
+    gchar* known[] = {term, colorterm, nullptr};
+    ChafaTermInfo* fallback = chafa_term_db_detect(db, known);
+    chafa_term_info_supplement(info, fallback);
+    chafa_term_info_unref(fallback);
+  }
+  return info;
+}
+
+ChafaScreen::ChafaScreen(ChafaTermInfo* info, PictureMode mode) : info_(info), mode_(mode), rgb_(kPixels) {
+  chafa_term_info_ref(info_);
+  symbols_ = chafa_symbol_map_new();
+  chafa_symbol_map_add_by_tags(symbols_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_VHALF | CHAFA_SYMBOL_TAG_SPACE));
+}
+
+ChafaScreen::~ChafaScreen() {
+  Release();
+  chafa_symbol_map_unref(symbols_);
+  chafa_term_info_unref(info_);
+}
+
+void ChafaScreen::Release() {
+  for (ChafaCanvas* canvas : canvases_) chafa_canvas_unref(canvas);
+  canvases_.clear();
+}
+
+ChafaCanvasConfig* ChafaScreen::NewConfig(int columns, int rows) const {
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, columns, rows);
+  const bool pixels = mode_ == PictureMode::Kitty || mode_ == PictureMode::Sixels || mode_ == PictureMode::Iterm2;
+  chafa_canvas_config_set_canvas_mode(
+      config, mode_ == PictureMode::Colours256 ? CHAFA_CANVAS_MODE_INDEXED_256 : CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_pixel_mode(config, mode_ == PictureMode::Kitty    ? CHAFA_PIXEL_MODE_KITTY
+                                             : mode_ == PictureMode::Sixels ? CHAFA_PIXEL_MODE_SIXELS
+                                             : mode_ == PictureMode::Iterm2 ? CHAFA_PIXEL_MODE_ITERM2
+                                                                            : CHAFA_PIXEL_MODE_SYMBOLS);
+  if (pixels) chafa_canvas_config_set_cell_geometry(config, cellWidth_, cellHeight_);
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  chafa_canvas_config_set_color_space(config, CHAFA_COLOR_SPACE_RGB);
+  chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_AVERAGE);
+  chafa_canvas_config_set_symbol_map(config, symbols_);
+  // Repeated cells as REP are misread by tmux and libvterm.
+  chafa_canvas_config_set_optimizations(
+      config, static_cast<ChafaOptimizations>(CHAFA_OPTIMIZATION_ALL & ~CHAFA_OPTIMIZATION_REPEAT_CELLS));
+  return config;
+}
+
+void ChafaScreen::Resize(int columns, int rows, int cellWidth, int cellHeight) {
+  columns_ = columns;
+  rows_ = rows;
+  const bool pixels = mode_ == PictureMode::Kitty || mode_ == PictureMode::Sixels || mode_ == PictureMode::Iterm2;
+  cellWidth_ = pixels ? std::max(cellWidth, 1) : 0;
+  cellHeight_ = pixels ? std::max(cellHeight, 1) : 0;
+  rect_ = FitPicture(columns, rows, cellWidth, cellHeight);
+  Release();
+  whole_ = true;
+  if (rect_.columns <= 0 || rect_.rows <= 0) return;
+  if (pixels) {
+    reducer_.Resize(rect_.columns * cellWidth_, rect_.rows * cellHeight_);
+    ChafaCanvasConfig* config = NewConfig(rect_.columns, rect_.rows);
+    canvases_.push_back(chafa_canvas_new(config));
+    chafa_canvas_config_unref(config);
+    bytes_.assign(static_cast<size_t>(reducer_.Width()) * reducer_.Height() * 3, 0);
+  } else {
+    // Two picture rows a cell: the upper half block in the upper colour on the lower.
+    reducer_.Resize(rect_.columns, rect_.rows * 2);
+    ChafaCanvasConfig* config = NewConfig(rect_.columns, 1);
+    const uint8_t black[3] = {0, 0, 0};
+    for (int row = 0; row < rect_.rows; ++row) {
+      ChafaCanvas* canvas = chafa_canvas_new(config);
+      // A canvas prints the cells set by hand only once it has drawn pixels.
+      chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, black, 1, 1, 3);
+      canvases_.push_back(canvas);
+    }
+    chafa_canvas_config_unref(config);
+  }
+  reduced_.assign(static_cast<size_t>(reducer_.Width()) * reducer_.Height(), 0);
+  shown_.assign(reduced_.size(), 0);
+}
+
+bool ChafaScreen::Render(const uint8_t* pixels, const uint8_t* dac, std::string& out) {
+  if (canvases_.empty()) return false;
+  uint32_t colours[256];
+  DacToArgb(dac, colours);
+  for (uint32_t& c : colours) c &= 0xFFFFFF;
+  for (int i = 0; i < kPixels; ++i) rgb_[i] = colours[pixels[i]];
+  reducer_.Reduce(rgb_.data(), reduced_.data());
+  const size_t before = out.size();
+  if (whole_) out += ResetAttributes() + Clear();
+  const bool pixelMode = mode_ == PictureMode::Kitty || mode_ == PictureMode::Sixels || mode_ == PictureMode::Iterm2;
+  const bool drew = pixelMode ? RenderPixels(out) : RenderSymbols(out);
+  whole_ = false;
+  if (!drew && out.size() != before) return true;
+  return drew;
+}
+
+bool ChafaScreen::RenderSymbols(std::string& out) {
+  const int width = rect_.columns;
+  bool any = false;
+  for (int row = 0; row < rect_.rows; ++row) {
+    const size_t upper = static_cast<size_t>(2 * row) * width;
+    const size_t lower = upper + width;
+    const bool same = std::equal(reduced_.begin() + upper, reduced_.begin() + lower + width, shown_.begin() + upper);
+    if (same && !whole_) continue;
+    ChafaCanvas* canvas = canvases_[row];
+    for (int x = 0; x < width; ++x) {
+      const uint32_t up = reduced_[upper + x];
+      const uint32_t down = reduced_[lower + x];
+      chafa_canvas_set_char_at(canvas, x, 0, up == down ? ' ' : kUpperHalf);
+      chafa_canvas_set_colors_at(canvas, x, 0, static_cast<gint>(up), static_cast<gint>(down));
+    }
+    GString* text = chafa_canvas_print(canvas, info_);
+    out += CursorTo(rect_.column, rect_.row + row);
+    out.append(text->str, text->len);
+    g_string_free(text, TRUE);
+    std::copy(reduced_.begin() + upper, reduced_.begin() + lower + width, shown_.begin() + upper);
+    any = true;
+  }
+  return any;
+}
+
+bool ChafaScreen::RenderPixels(std::string& out) {
+  if (!whole_ && reduced_ == shown_) return false;
+  shown_ = reduced_;
+  for (size_t i = 0; i < reduced_.size(); ++i) {
+    bytes_[3 * i] = static_cast<uint8_t>(reduced_[i] >> 16);
+    bytes_[3 * i + 1] = static_cast<uint8_t>(reduced_[i] >> 8);
+    bytes_[3 * i + 2] = static_cast<uint8_t>(reduced_[i]);
+  }
+  ChafaCanvas* canvas = canvases_.front();
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, bytes_.data(), reducer_.Width(), reducer_.Height(),
+                               reducer_.Width() * 3);
+  GString* text = chafa_canvas_print(canvas, info_);
+  out += CursorTo(rect_.column, rect_.row);
+  out.append(text->str, text->len);
+  g_string_free(text, TRUE);
+  return true;
+}
+
+std::string ChafaScreen::ResetAttributes() const {
+  gchar buf[CHAFA_TERM_SEQ_LENGTH_MAX];
+  return Emitted(buf, chafa_term_info_emit_reset_attributes(info_, buf));
+}
+
+std::string ChafaScreen::Clear() const {
+  gchar buf[CHAFA_TERM_SEQ_LENGTH_MAX];
+  return Emitted(buf, chafa_term_info_emit_clear(info_, buf));
+}
+
+std::string ChafaScreen::CursorTo(int column, int row) const {
+  gchar buf[CHAFA_TERM_SEQ_LENGTH_MAX];
+  return Emitted(buf, chafa_term_info_emit_cursor_to_pos(info_, buf, column, row));
+}
+
+std::string ChafaScreen::ShowCursor(bool show) const {
+  gchar buf[CHAFA_TERM_SEQ_LENGTH_MAX];
+  return Emitted(buf, show ? chafa_term_info_emit_enable_cursor(info_, buf)
+                           : chafa_term_info_emit_disable_cursor(info_, buf));
+}
+
+}  // namespace frame

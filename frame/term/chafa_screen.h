@@ -1,0 +1,75 @@
+// The picture through Chafa: how a terminal can show it, and the bytes that
+// bring the terminal from the picture it shows to the next one.
+#pragma once
+
+#include <chafa.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/term/picture.h"
+
+namespace frame {
+
+enum class PictureMode : uint8_t { Kitty, Sixels, Iterm2, TrueColour, Colours256 };
+const char* PictureModeName(PictureMode mode);
+
+// Real pixels where the terminal shows images and says how large its cells
+// are; else symbols in truecolour where colorterm says so; else 256 colours.
+PictureMode ChoosePictureMode(const ChafaTermInfo* info, const char* colorterm, bool knowCellPixels);
+
+// The terminal's description for mode: Chafa's own, with the direct-colour
+// sequences added where truecolour is asked for and the description lacks them.
+ChafaTermInfo* TermInfoFor(PictureMode mode, char** environment);
+
+class ChafaScreen {
+ public:
+  // Takes a reference to info.
+  ChafaScreen(ChafaTermInfo* info, PictureMode mode);
+  ~ChafaScreen();
+  ChafaScreen(const ChafaScreen&) = delete;
+  ChafaScreen& operator=(const ChafaScreen&) = delete;
+
+  PictureMode Mode() const { return mode_; }
+  // The terminal's size in cells and, where known, its cells' size in pixels.
+  // The next Render clears the screen and draws everything.
+  void Resize(int columns, int rows, int cellWidth, int cellHeight);
+  const CellRect& Rect() const { return rect_; }
+  // Appends to out what shows pixels through dac (the VGA's 64000 indexes and
+  // 768 six-bit DAC bytes): only the rows that changed, nothing when none did.
+  // Returns whether anything was appended.
+  bool Render(const uint8_t* pixels, const uint8_t* dac, std::string& out);
+  // The next Render clears the screen and draws everything.
+  void Invalidate() { whole_ = true; }
+
+  // Sequences from the terminal's description.
+  std::string ResetAttributes() const;
+  std::string Clear() const;
+  std::string CursorTo(int column, int row) const;
+  std::string ShowCursor(bool show) const;
+
+ private:
+  void Release();
+  ChafaCanvasConfig* NewConfig(int columns, int rows) const;
+  bool RenderSymbols(std::string& out);
+  bool RenderPixels(std::string& out);
+
+  ChafaTermInfo* info_;
+  PictureMode mode_;
+  ChafaSymbolMap* symbols_ = nullptr;
+  int columns_ = 0;
+  int rows_ = 0;
+  int cellWidth_ = 0;
+  int cellHeight_ = 0;
+  CellRect rect_;
+  bool whole_ = true;
+  MaxReducer reducer_;
+  std::vector<uint32_t> rgb_;      // 320 x 200 through the DAC
+  std::vector<uint32_t> reduced_;  // the reducer's output
+  std::vector<uint32_t> shown_;    // what the terminal shows of it
+  std::vector<uint8_t> bytes_;     // pixel modes: the picture as RGB8
+  std::vector<ChafaCanvas*> canvases_;  // symbols: one a row; pixels: one
+};
+
+}  // namespace frame

@@ -1,0 +1,43 @@
+// The VGA picture made small enough for a terminal: where it goes among the
+// cells, and a reduction that keeps a lone bright pixel bright.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace frame {
+
+// A rectangle of character cells, from the top-left cell (0, 0).
+struct CellRect {
+  int column = 0;
+  int row = 0;
+  int columns = 0;
+  int rows = 0;
+  bool operator==(const CellRect&) const = default;
+};
+
+// The largest rectangle of the 4:3 shape that fits a terminal of columns x rows
+// cells, centred. A cell is cellWidth x cellHeight pixels; where the terminal
+// does not say (0), it is taken as twice as tall as wide.
+CellRect FitPicture(int columns, int rows, int cellWidth = 0, int cellHeight = 0);
+
+// Shrinks (or enlarges) a 320 x 200 picture of packed 0xRRGGBB values to
+// width x height. Every output pixel takes, channel by channel, the brightest
+// of the input pixels it covers, so a one-pixel star or edge survives any
+// reduction instead of averaging away to black.
+class MaxReducer {
+ public:
+  void Resize(int width, int height);
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // rgb: 64000 input pixels; out: Width() x Height() pixels, row after row.
+  void Reduce(const uint32_t* rgb, uint32_t* out) const;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  // The input span [first, last) behind each output column and row.
+  std::vector<int> columnFirst_, columnLast_, rowFirst_, rowLast_;
+};
+
+}  // namespace frame

@@ -1,0 +1,204 @@
+#include "frame/term/term_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace frame {
+namespace {
+
+uint64_t MonotonicNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1'000'000'000ULL + static_cast<uint64_t>(t.tv_nsec);
+}
+
+// The alternate screen keeps the shell's screen as it was; every terminal
+// emulator in use knows this one mode, and one that does not ignores it.
+constexpr const char* kAlternateScreenOn = "\x1b[?1049h";
+constexpr const char* kAlternateScreenOff = "\x1b[?1049l";
+// CAN ends an escape sequence cut short, should the end come in the middle of one.
+constexpr const char* kCancel = "\x18";
+
+struct CellSize {
+  int columns = 80;
+  int rows = 24;
+  int cellWidth = 0;
+  int cellHeight = 0;
+};
+
+CellSize ReadWindowSize(int fd) {
+  CellSize size;
+  winsize ws{};
+  if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    size.columns = ws.ws_col;
+    size.rows = ws.ws_row;
+    if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+      size.cellWidth = ws.ws_xpixel / ws.ws_col;
+      size.cellHeight = ws.ws_ypixel / ws.ws_row;
+    }
+  }
+  return size;
+}
+
+}  // namespace
+
+std::string TermHost::CheckTerminal() {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    return "standard input and output are not a terminal to draw in";
+  }
+  return {};
+}
+
+TermHost::TermHost() : start_(MonotonicNs()) {
+  // The same terminal once more, for writes that never wait: the shell's own
+  // descriptor keeps its blocking mode.
+  if (const char* name = ::ttyname(STDOUT_FILENO)) out_ = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (out_ < 0) out_ = ::dup(STDOUT_FILENO);
+  if (const std::string problem = state_.Enter(in_, STDOUT_FILENO); !problem.empty()) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+  }
+  const CellSize size = ReadWindowSize(STDOUT_FILENO);
+  ChafaTermInfo* detected = chafa_term_db_detect(chafa_term_db_get_default(), environ);
+  const PictureMode mode = ChoosePictureMode(detected, std::getenv("COLORTERM"), size.cellWidth > 0);
+  chafa_term_info_unref(detected);
+  info_ = TermInfoFor(mode, environ);
+  screen_ = std::make_unique<ChafaScreen>(info_, mode);
+  screen_->Resize(size.columns, size.rows, size.cellWidth, size.cellHeight);
+  keys_ = std::make_unique<TermKeyDecoder>(std::getenv("TERM"));
+  if (const char* path = std::getenv("ANAGLYPH_PRESENT_LOG"); path && *path) presentLog_ = std::fopen(path, "a");
+}
+
+TermHost::~TermHost() {
+  if (graphics_) SetVideoMode(VideoMode::Text);
+  Drain(500'000'000);
+  state_.Leave();
+  if (out_ >= 0) ::close(out_);
+  screen_.reset();
+  if (info_) chafa_term_info_unref(info_);
+  if (presentLog_) std::fclose(presentLog_);
+}
+
+uint64_t TermHost::Now() { return MonotonicNs() - start_; }
+
+void TermHost::ReadSize() {
+  const CellSize size = ReadWindowSize(STDOUT_FILENO);
+  screen_->Resize(size.columns, size.rows, size.cellWidth, size.cellHeight);
+  dirty_ = havePicture_;
+}
+
+void TermHost::SetVideoMode(VideoMode mode) {
+  if (mode == VideoMode::Graphics) {
+    if (graphics_) return;
+    graphics_ = true;
+    pending_ += kAlternateScreenOn + screen_->ShowCursor(false);
+    screen_->Invalidate();
+    state_.SetRestoreSequence(kCancel + screen_->ResetAttributes() + screen_->ShowCursor(true) +
+                              kAlternateScreenOff);
+    Flush();
+  } else {
+    if (!graphics_) return;
+    graphics_ = false;
+    havePicture_ = dirty_ = false;
+    pending_ += screen_->ResetAttributes() + screen_->ShowCursor(true) + kAlternateScreenOff;
+    Drain(500'000'000);
+    // Written out in full, the screen is back; cut short, put it back at the end.
+    if (pendingSent_ >= pending_.size()) state_.SetRestoreSequence("");
+  }
+}
+
+void TermHost::Present(const uint8_t* pixels, const uint8_t* dac) {
+  std::memcpy(pixels_.data(), pixels, pixels_.size());
+  std::memcpy(dac_.data(), dac, dac_.size());
+  havePicture_ = dirty_ = true;
+  Flush();
+}
+
+void TermHost::WritePending() {
+  while (pendingSent_ < pending_.size()) {
+    const ssize_t n = ::write(out_, pending_.data() + pendingSent_, pending_.size() - pendingSent_);
+    if (n > 0) {
+      pendingSent_ += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    // The terminal is gone: nothing more can be shown.
+    pendingSent_ = pending_.size();
+  }
+  pending_.clear();
+  pendingSent_ = 0;
+}
+
+void TermHost::Flush() {
+  WritePending();
+  if (!pending_.empty() || !dirty_ || !graphics_) return;
+  dirty_ = false;
+  const size_t before = pending_.size();
+  if (!screen_->Render(pixels_.data(), dac_.data(), pending_)) return;
+  if (presentLog_) {
+    std::fprintf(presentLog_, "%llu %zu\n", static_cast<unsigned long long>(Now()), pending_.size() - before);
+    std::fflush(presentLog_);
+  }
+  WritePending();
+}
+
+void TermHost::Drain(uint64_t timeoutNs) {
+  const uint64_t end = Now() + timeoutNs;
+  for (;;) {
+    WritePending();
+    if (pending_.empty()) return;
+    const uint64_t now = Now();
+    if (now >= end) return;
+    pollfd fd{out_, POLLOUT, 0};
+    ::poll(&fd, 1, static_cast<int>(std::min<uint64_t>((end - now) / 1'000'000 + 1, 100)));
+  }
+}
+
+void TermHost::PollInput(InputSink& sink) {
+  if (TerminalState::TakeStopSignal()) sink.Break();
+  if (TerminalState::TakeResize()) ReadSize();
+  char buffer[256];
+  for (;;) {
+    const ssize_t n = ::read(in_, buffer, sizeof buffer);  // never waits: the settings say so
+    if (n > 0) {
+      keys_->Feed(buffer, static_cast<size_t>(n), Now(), sink);
+      if (static_cast<size_t>(n) == sizeof buffer) continue;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    break;
+  }
+  keys_->Expire(Now(), sink);
+  Flush();
+}
+
+void TermHost::WaitUntil(uint64_t deadline, InputSink& sink) {
+  for (;;) {
+    PollInput(sink);
+    const uint64_t now = Now();
+    if (now >= deadline) return;
+    uint64_t wake = deadline;
+    if (const auto escape = keys_->Deadline()) wake = std::min(wake, std::max(*escape, now));
+    pollfd fds[2] = {{in_, POLLIN, 0}, {out_, POLLOUT, 0}};
+    const nfds_t count = pending_.empty() ? 1 : 2;
+    const uint64_t left = wake - now;
+    const timespec timeout{static_cast<time_t>(left / 1'000'000'000ULL), static_cast<long>(left % 1'000'000'000ULL)};
+    // A signal cuts the wait short, as it should.
+    if (::ppoll(fds, count, &timeout, nullptr) > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      sink.Break();  // the terminal is gone: nobody is left to end the program
+      return;
+    }
+  }
+}
+
+}  // namespace frame

@@ -1,0 +1,66 @@
+// The terminal as the PC's screen and keyboard: the picture through Chafa,
+// keys through libtermkey, the terminal's own state put back at the end.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "frame/host.h"
+#include "frame/term/chafa_screen.h"
+#include "frame/term/term_keys.h"
+#include "frame/term/terminal_state.h"
+
+namespace frame {
+
+class TermHost final : public Host {
+ public:
+  // Takes over the terminal on standard input and output. With
+  // ANAGLYPH_PRESENT_LOG set, every picture written appends a line to that
+  // file: nanoseconds since the host's start and the bytes it took.
+  TermHost();
+  ~TermHost() override;
+  TermHost(const TermHost&) = delete;
+  TermHost& operator=(const TermHost&) = delete;
+
+  // Empty when standard input and output are a terminal the host can take
+  // over, else the one line that says why not.
+  static std::string CheckTerminal();
+
+  void SetVideoMode(VideoMode mode) override;
+  void Present(const uint8_t* pixels, const uint8_t* dac) override;
+  uint64_t Now() override;
+  void WaitUntil(uint64_t deadline, InputSink& sink) override;
+  void PollInput(InputSink& sink) override;
+
+ private:
+  void ReadSize();
+  // Writes what is pending without waiting; draws the newest picture once
+  // the last one is out. Frames that come while the terminal is busy are
+  // dropped, never waited for.
+  void Flush();
+  void WritePending();
+  // Waits up to timeoutNs for everything pending to be written.
+  void Drain(uint64_t timeoutNs);
+
+  TerminalState state_;
+  int in_ = 0;
+  int out_ = -1;  // the terminal opened once more, without blocking
+  uint64_t start_ = 0;
+  ChafaTermInfo* info_ = nullptr;
+  std::unique_ptr<ChafaScreen> screen_;
+  std::unique_ptr<TermKeyDecoder> keys_;
+  bool graphics_ = false;
+  bool dirty_ = false;  // a picture waits to be drawn
+  bool havePicture_ = false;
+  std::string pending_;
+  size_t pendingSent_ = 0;
+  std::array<uint8_t, 64000> pixels_{};
+  std::array<uint8_t, 768> dac_{};
+  std::FILE* presentLog_ = nullptr;
+  uint64_t frameBytes_ = 0;  // of the picture being written, for the log
+};
+
+}  // namespace frame

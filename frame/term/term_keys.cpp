@@ -1,0 +1,184 @@
+#include "frame/term/term_keys.h"
+
+#include <array>
+
+namespace frame {
+namespace {
+
+constexpr uint64_t kMs = 1'000'000;
+
+// The character each key of the main block types, plain and with Shift,
+// taken from the one key table, so the two can never disagree.
+struct CharacterTable {
+  std::array<std::optional<std::pair<Key, bool>>, 128> keys{};
+  CharacterTable() {
+    for (int k = static_cast<int>(Key::Keypad0) - 1; k >= 0; --k) {
+      for (bool shift : {true, false}) {
+        Modifiers m;
+        m.shift = shift;
+        const auto bios = TranslateKey(static_cast<Key>(k), m);
+        // Lower keys win: the table is filled from the top of the key list down.
+        if (bios && bios->character >= 0x20 && bios->character < 0x7F) keys[bios->character] = {{static_cast<Key>(k), shift}};
+      }
+    }
+  }
+};
+
+std::optional<Key> KeyForSym(TermKeySym sym) {
+  switch (sym) {
+    case TERMKEY_SYM_BACKSPACE:
+    case TERMKEY_SYM_DEL:  // what the Backspace key sends on most terminals
+      return Key::Backspace;
+    case TERMKEY_SYM_TAB:
+      return Key::Tab;
+    case TERMKEY_SYM_ENTER:
+      return Key::Enter;
+    case TERMKEY_SYM_ESCAPE:
+      return Key::Escape;
+    case TERMKEY_SYM_SPACE:
+      return Key::Space;
+    case TERMKEY_SYM_UP:
+      return Key::Up;
+    case TERMKEY_SYM_DOWN:
+      return Key::Down;
+    case TERMKEY_SYM_LEFT:
+      return Key::Left;
+    case TERMKEY_SYM_RIGHT:
+      return Key::Right;
+    case TERMKEY_SYM_INSERT:
+      return Key::Insert;
+    case TERMKEY_SYM_DELETE:
+      return Key::Delete;
+    case TERMKEY_SYM_PAGEUP:
+      return Key::PageUp;
+    case TERMKEY_SYM_PAGEDOWN:
+      return Key::PageDown;
+    case TERMKEY_SYM_HOME:
+    case TERMKEY_SYM_FIND:  // the same key on a VT220 layout
+      return Key::Home;
+    case TERMKEY_SYM_END:
+    case TERMKEY_SYM_SELECT:
+      return Key::End;
+    case TERMKEY_SYM_KPENTER:
+      return Key::KeypadEnter;
+    case TERMKEY_SYM_KPPLUS:
+      return Key::KeypadPlus;
+    case TERMKEY_SYM_KPMINUS:
+      return Key::KeypadMinus;
+    case TERMKEY_SYM_KPMULT:
+      return Key::KeypadMultiply;
+    case TERMKEY_SYM_KPDIV:
+      return Key::KeypadDivide;
+    case TERMKEY_SYM_KPPERIOD:
+      return Key::KeypadPeriod;
+    default:
+      if (sym >= TERMKEY_SYM_KP0 && sym <= TERMKEY_SYM_KP9) {
+        return static_cast<Key>(static_cast<int>(Key::Keypad0) + (sym - TERMKEY_SYM_KP0));
+      }
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<std::pair<Key, bool>> KeyForCharacter(char32_t character) {
+  static const CharacterTable table;
+  if (character >= table.keys.size()) return std::nullopt;
+  return table.keys[character];
+}
+
+TermKeyAction TranslateTermKey(const TermKeyKey& key) {
+  Modifiers m;
+  m.shift = key.modifiers & TERMKEY_KEYMOD_SHIFT;
+  m.alt = key.modifiers & TERMKEY_KEYMOD_ALT;
+  m.ctrl = key.modifiers & TERMKEY_KEYMOD_CTRL;
+  std::optional<Key> position;
+  switch (key.type) {
+    case TERMKEY_TYPE_UNICODE: {
+      char32_t c = static_cast<char32_t>(key.code.codepoint);
+      if (m.ctrl && (c == 'c' || c == 'C')) return {TermKeyAction::Kind::Break, {}};
+      // With Ctrl or Alt a terminal sends the letter's lower case; Shift is in
+      // the modifiers where it can tell at all.
+      if ((m.ctrl || m.alt) && c >= 'A' && c <= 'Z') {
+        c = c - 'A' + 'a';
+        m.shift = true;
+      }
+      const auto typed = KeyForCharacter(c);
+      if (!typed) return {};
+      position = typed->first;
+      m.shift = m.shift || typed->second;
+      break;
+    }
+    case TERMKEY_TYPE_FUNCTION:
+      if (key.code.number < 1 || key.code.number > 12) return {};
+      position = static_cast<Key>(static_cast<int>(Key::F1) + key.code.number - 1);
+      break;
+    case TERMKEY_TYPE_KEYSYM:
+      if (key.code.sym == TERMKEY_SYM_CANCEL) return {TermKeyAction::Kind::Break, {}};
+      position = KeyForSym(key.code.sym);
+      // Escape typed twice in a hurry arrives as Alt+Escape.
+      if (position == Key::Escape) m.alt = false;
+      // Keypad keys reach a terminal program as such only in the keypad's
+      // application mode, where they stand for its digits.
+      m.numLock = true;
+      break;
+    default:
+      return {};
+  }
+  if (!position) return {};
+  if (const auto bios = TranslateKey(*position, m)) return {TermKeyAction::Kind::Key, *bios};
+  return {};
+}
+
+TermKeyDecoder::TermKeyDecoder(const char* term) {
+  // Abstract: the library touches no terminal of its own; the host owns its
+  // settings and reads its bytes. Started, it writes nothing (no descriptor).
+  tk_ = termkey_new_abstract(term && *term ? term : "xterm", TERMKEY_FLAG_NOTERMIOS);
+  if (!tk_) tk_ = termkey_new_abstract("xterm", TERMKEY_FLAG_NOTERMIOS);
+}
+
+TermKeyDecoder::~TermKeyDecoder() {
+  if (tk_) termkey_destroy(tk_);
+}
+
+void TermKeyDecoder::Feed(const char* bytes, size_t size, uint64_t now, InputSink& sink) {
+  if (!tk_) return;
+  while (size > 0) {
+    const size_t taken = termkey_push_bytes(tk_, bytes, size);
+    bytes += taken;
+    size -= taken;
+    Drain(now, sink, false);
+    if (taken == 0) break;  // the buffer is full of something that never decodes
+  }
+}
+
+void TermKeyDecoder::Expire(uint64_t now, InputSink& sink) {
+  if (!tk_ || !partialSince_) return;
+  if (now >= *Deadline()) Drain(now, sink, true);
+}
+
+std::optional<uint64_t> TermKeyDecoder::Deadline() const {
+  if (!tk_ || !partialSince_) return std::nullopt;
+  return *partialSince_ + static_cast<uint64_t>(termkey_get_waittime(tk_)) * kMs;
+}
+
+void TermKeyDecoder::Drain(uint64_t now, InputSink& sink, bool force) {
+  for (;;) {
+    TermKeyKey key;
+    const TermKeyResult result = force ? termkey_getkey_force(tk_, &key) : termkey_getkey(tk_, &key);
+    if (result == TERMKEY_RES_KEY) {
+      const TermKeyAction action = TranslateTermKey(key);
+      if (action.kind == TermKeyAction::Kind::Break) sink.Break();
+      if (action.kind == TermKeyAction::Kind::Key) sink.PushKey(action.bios.character, action.bios.scan);
+      continue;
+    }
+    if (result == TERMKEY_RES_AGAIN) {
+      if (!partialSince_) partialSince_ = now;
+      return;
+    }
+    partialSince_.reset();  // NONE (all taken) or EOF
+    return;
+  }
+}
+
+}  // namespace frame

@@ -1,0 +1,20 @@
+// Runs a program in the terminal it was started from: the entry the programs'
+// main takes when there is no display but a terminal.
+#pragma once
+
+#include <string>
+
+#include "frame/lifecycle.h"
+
+namespace frame {
+
+// Empty when standard input and output are a terminal to run in, else the
+// one line that says why not.
+std::string TerminalProblem();
+
+// Takes the terminal over while the program runs and gives it back as it was
+// found; then the banner after a normal end, or the runtime's report after a
+// runtime error. Returns the exit code.
+int RunInTerminal(const Program& program);
+
+}  // namespace frame
