@@ -11,7 +11,9 @@ namespace {
 constexpr int kPixels = 320 * 200;
 constexpr gunichar kUpperHalf = 0x2580;
 
-std::string Emitted(const gchar* begin, const gchar* end) { return std::string(begin, static_cast<size_t>(end - begin)); }
+std::string Emitted(const gchar* begin, const gchar* end) {
+  return std::string(begin, static_cast<size_t>(end - begin));
+}
 
 }  // namespace
 
@@ -206,8 +208,8 @@ std::string ChafaScreen::CursorTo(int column, int row) const {
 
 std::string ChafaScreen::ShowCursor(bool show) const {
   gchar buf[CHAFA_TERM_SEQ_LENGTH_MAX];
-  return Emitted(buf, show ? chafa_term_info_emit_enable_cursor(info_, buf)
-                           : chafa_term_info_emit_disable_cursor(info_, buf));
+  return Emitted(
+      buf, show ? chafa_term_info_emit_enable_cursor(info_, buf) : chafa_term_info_emit_disable_cursor(info_, buf));
 }
 
 }  // namespace frame

@@ -65,10 +65,10 @@ class ChafaScreen {
   CellRect rect_;
   bool whole_ = true;
   MaxReducer reducer_;
-  std::vector<uint32_t> rgb_;      // 320 x 200 through the DAC
-  std::vector<uint32_t> reduced_;  // the reducer's output
-  std::vector<uint32_t> shown_;    // what the terminal shows of it
-  std::vector<uint8_t> bytes_;     // pixel modes: the picture as RGB8
+  std::vector<uint32_t> rgb_;           // 320 x 200 through the DAC
+  std::vector<uint32_t> reduced_;       // the reducer's output
+  std::vector<uint32_t> shown_;         // what the terminal shows of it
+  std::vector<uint8_t> bytes_;          // pixel modes: the picture as RGB8
   std::vector<ChafaCanvas*> canvases_;  // symbols: one a row; pixels: one
 };
 

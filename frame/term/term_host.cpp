@@ -102,8 +102,7 @@ void TermHost::SetVideoMode(VideoMode mode) {
     graphics_ = true;
     pending_ += kAlternateScreenOn + screen_->ShowCursor(false);
     screen_->Invalidate();
-    state_.SetRestoreSequence(kCancel + screen_->ResetAttributes() + screen_->ShowCursor(true) +
-                              kAlternateScreenOff);
+    state_.SetRestoreSequence(kCancel + screen_->ResetAttributes() + screen_->ShowCursor(true) + kAlternateScreenOff);
     Flush();
   } else {
     if (!graphics_) return;

@@ -18,7 +18,8 @@ struct CharacterTable {
         m.shift = shift;
         const auto bios = TranslateKey(static_cast<Key>(k), m);
         // Lower keys win: the table is filled from the top of the key list down.
-        if (bios && bios->character >= 0x20 && bios->character < 0x7F) keys[bios->character] = {{static_cast<Key>(k), shift}};
+        if (bios && bios->character >= 0x20 && bios->character < 0x7F)
+          keys[bios->character] = {{static_cast<Key>(k), shift}};
       }
     }
   }
@@ -109,10 +110,18 @@ TermKeyAction TranslateTermKey(const TermKeyKey& key) {
       m.shift = m.shift || typed->second;
       break;
     }
-    case TERMKEY_TYPE_FUNCTION:
-      if (key.code.number < 1 || key.code.number > 12) return {};
-      position = static_cast<Key>(static_cast<int>(Key::F1) + key.code.number - 1);
+    case TERMKEY_TYPE_FUNCTION: {
+      // Terminal descriptions number the shifted function keys on: F13-F24
+      // are Shift+F1-F12, then Ctrl, Ctrl+Shift and Alt.
+      const int number = key.code.number - 1;
+      if (number < 0 || number >= 60) return {};
+      const int group = number / 12;
+      m.shift = m.shift || group == 1 || group == 3;
+      m.ctrl = m.ctrl || group == 2 || group == 3;
+      m.alt = m.alt || group == 4;
+      position = static_cast<Key>(static_cast<int>(Key::F1) + number % 12);
       break;
+    }
     case TERMKEY_TYPE_KEYSYM:
       if (key.code.sym == TERMKEY_SYM_CANCEL) return {TermKeyAction::Kind::Break, {}};
       position = KeyForSym(key.code.sym);

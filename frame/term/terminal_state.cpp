@@ -78,7 +78,8 @@ extern "C" void AtExit() {
 std::string TerminalState::Enter(int in, int out) {
   if (g_saved.active) return "a terminal is in use already";
   termios settings{};
-  if (::tcgetattr(in, &settings) != 0) return std::string("cannot read the terminal's settings: ") + std::strerror(errno);
+  if (::tcgetattr(in, &settings) != 0)
+    return std::string("cannot read the terminal's settings: ") + std::strerror(errno);
   g_saved.settings = settings;
   g_saved.in = in;
   g_saved.out = out;

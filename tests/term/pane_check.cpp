@@ -38,8 +38,8 @@ int Png(const term_test::VtermScreen& screen, const char* out) {
   for (int row = 0; row < screen.Rows(); ++row) {
     for (int column = 0; column < screen.Columns(); ++column) {
       const term_test::Cell cell = screen.At(column, row);
-      const bool text = cell.character != ' ' && cell.character != 0x2580 && cell.character != 0x2584 &&
-                        cell.character != 0x2588;
+      const bool text =
+          cell.character != ' ' && cell.character != 0x2580 && cell.character != 0x2584 && cell.character != 0x2588;
       for (int y = 0; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) {
           term_test::Colour c = y < kH / 2 ? cell.Upper() : cell.Lower();

@@ -12,7 +12,7 @@ namespace term_test {
 
 struct Colour {
   int r = 0, g = 0, b = 0;
-  int index = -1;        // the palette index where the terminal was given one
+  int index = -1;         // the palette index where the terminal was given one
   bool isDefault = true;  // the terminal's own colour
   bool operator==(const Colour&) const = default;
 };

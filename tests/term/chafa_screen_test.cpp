@@ -1,0 +1,209 @@
+#include "frame/term/chafa_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "tests/term/vterm_screen.h"
+
+namespace frame {
+namespace {
+
+using term_test::Colour;
+using term_test::VtermScreen;
+
+constexpr gunichar kUpper = 0x2580;
+
+// A known frame: black, with a few lone pixels through a small DAC.
+struct Frame {
+  std::array<uint8_t, 64000> pixels{};
+  std::array<uint8_t, 768> dac{};
+  Frame() {
+    SetDac(1, 63, 0, 0);   // red
+    SetDac(2, 0, 0, 63);   // blue
+    SetDac(3, 42, 21, 0);  // brown: 170, 85, 0
+  }
+  void SetDac(int index, uint8_t r, uint8_t g, uint8_t b) {
+    dac[3 * index] = r;
+    dac[3 * index + 1] = g;
+    dac[3 * index + 2] = b;
+  }
+  void Set(int x, int y, uint8_t index) { pixels[y * 320 + x] = index; }
+};
+
+ChafaTermInfo* InfoFor(PictureMode mode) {
+  gchar term[] = "TERM=xterm-256color";
+  gchar colorterm[] = "COLORTERM=truecolor";
+  gchar* environment[] = {term, mode == PictureMode::TrueColour ? colorterm : nullptr, nullptr};
+  return TermInfoFor(mode, environment);
+}
+
+struct Expected {
+  int column, row;
+  gunichar character;
+  uint32_t upper, lower;  // 0xRRGGBB
+};
+
+uint32_t Packed(const Colour& c) { return static_cast<uint32_t>(c.r << 16 | c.g << 8 | c.b); }
+
+// Every cell of the screen: those listed as given, the rest of the picture
+// black, and outside it the terminal's own, untouched.
+void ExpectCells(const VtermScreen& screen, const CellRect& rect, const std::vector<Expected>& cells) {
+  for (int row = 0; row < screen.Rows(); ++row) {
+    for (int column = 0; column < screen.Columns(); ++column) {
+      const term_test::Cell cell = screen.At(column, row);
+      const bool inside =
+          column >= rect.column && column < rect.column + rect.columns && row >= rect.row && row < rect.row + rect.rows;
+      SCOPED_TRACE(testing::Message() << "cell " << column << "," << row);
+      if (!inside) {
+        EXPECT_TRUE(cell.bg.isDefault);
+        EXPECT_EQ(cell.character, U' ');
+        continue;
+      }
+      Expected want{column, row, U' ', 0, 0};
+      for (const Expected& e : cells) {
+        if (e.column == column && e.row == row) want = e;
+      }
+      EXPECT_EQ(cell.character, want.character);
+      EXPECT_FALSE(cell.Upper().isDefault);
+      EXPECT_EQ(Packed(cell.Upper()), want.upper);
+      EXPECT_EQ(Packed(cell.Lower()), want.lower);
+    }
+  }
+}
+
+// A 50 x 15 terminal takes a 40 x 15 picture five columns in: 8 VGA columns
+// a cell, two halves of 6 2/3 rows each.
+TEST(ChafaScreen, DrawsTheExactCellsOfAKnownFrame) {
+  ChafaTermInfo* info = InfoFor(PictureMode::TrueColour);
+  ChafaScreen screen(info, PictureMode::TrueColour);
+  chafa_term_info_unref(info);
+  screen.Resize(50, 15, 0, 0);
+  ASSERT_EQ(screen.Rect(), (CellRect{5, 0, 40, 15}));
+
+  Frame frame;
+  frame.Set(0, 0, 1);      // upper half of the first cell
+  frame.Set(319, 199, 2);  // lower half of the last
+  frame.Set(164, 101, 3);  // column 20; rows 100-106 are the 16th half: row 7, lower
+  frame.Set(167, 101, 1);  // the same cell: red and brown add up channel by channel
+  frame.Set(80, 53, 2);    // column 10; row 53 is in halves 7 (46-53) and 8 (53-59): row 3 lower, row 4 upper
+  std::string out;
+  ASSERT_TRUE(screen.Render(frame.pixels.data(), frame.dac.data(), out));
+  VtermScreen terminal(50, 15);
+  terminal.Feed(out);
+  ExpectCells(terminal, screen.Rect(),
+              {{5, 0, kUpper, 0xFF0000, 0},
+               {44, 14, kUpper, 0, 0x0000FF},
+               {25, 7, kUpper, 0, 0xFF5500},
+               {15, 3, kUpper, 0, 0x0000FF},
+               {15, 4, kUpper, 0x0000FF, 0}});
+
+  // The same frame again: nothing to write. One pixel more: only its row.
+  out.clear();
+  EXPECT_FALSE(screen.Render(frame.pixels.data(), frame.dac.data(), out));
+  EXPECT_TRUE(out.empty());
+  frame.Set(80, 54, 1);  // half 8 only: row 4's upper half, with the blue
+  ASSERT_TRUE(screen.Render(frame.pixels.data(), frame.dac.data(), out));
+  VtermScreen onlyChanges(50, 15);
+  onlyChanges.Feed(out);
+  for (int row = 0; row < 15; ++row) {
+    EXPECT_EQ(onlyChanges.At(20, row).bg.isDefault, row != 4) << "row " << row << " written";
+  }
+  terminal.Feed(out);
+  ExpectCells(terminal, screen.Rect(),
+              {{5, 0, kUpper, 0xFF0000, 0},
+               {44, 14, kUpper, 0, 0x0000FF},
+               {25, 7, kUpper, 0, 0xFF5500},
+               {15, 3, kUpper, 0, 0x0000FF},
+               {15, 4, kUpper, 0xFF00FF, 0}});
+
+  // A palette change alone is a new picture too.
+  frame.SetDac(2, 0, 63, 0);
+  out.clear();
+  ASSERT_TRUE(screen.Render(frame.pixels.data(), frame.dac.data(), out));
+  terminal.Feed(out);
+  EXPECT_EQ(Packed(terminal.At(44, 14).Lower()), 0x00FF00u);
+}
+
+// Without truecolour the cells carry palette indexes of the 256-colour cube.
+TEST(ChafaScreen, Uses256ColoursWithoutTruecolour) {
+  ChafaTermInfo* info = InfoFor(PictureMode::Colours256);
+  ChafaScreen screen(info, PictureMode::Colours256);
+  chafa_term_info_unref(info);
+  screen.Resize(40, 15, 0, 0);
+  Frame frame;
+  frame.Set(0, 0, 1);
+  frame.Set(319, 199, 2);
+  std::string out;
+  ASSERT_TRUE(screen.Render(frame.pixels.data(), frame.dac.data(), out));
+  EXPECT_EQ(out.find("38;2;"), std::string::npos);
+  VtermScreen terminal(40, 15);
+  terminal.Feed(out);
+  EXPECT_EQ(terminal.At(0, 0).character, kUpper);
+  EXPECT_EQ(terminal.At(0, 0).Upper().index, 196);
+  EXPECT_EQ(terminal.At(0, 0).Lower().index, 16);
+  EXPECT_EQ(terminal.At(39, 14).Lower().index, 21);
+  EXPECT_EQ(terminal.At(20, 7).Upper().index, 16);
+}
+
+// After a resize the whole picture comes again, on a cleared screen.
+TEST(ChafaScreen, ResizeRedrawsEverything) {
+  ChafaTermInfo* info = InfoFor(PictureMode::TrueColour);
+  ChafaScreen screen(info, PictureMode::TrueColour);
+  chafa_term_info_unref(info);
+  screen.Resize(40, 15, 0, 0);
+  Frame frame;
+  frame.Set(0, 0, 1);
+  std::string out;
+  screen.Render(frame.pixels.data(), frame.dac.data(), out);
+  VtermScreen terminal(80, 30);
+  terminal.Feed(out);
+  screen.Resize(80, 30, 0, 0);
+  out.clear();
+  ASSERT_TRUE(screen.Render(frame.pixels.data(), frame.dac.data(), out));
+  terminal.Feed(out);
+  ExpectCells(terminal, screen.Rect(), {{0, 0, kUpper, 0xFF0000, 0}});
+}
+
+TEST(ChoosePictureMode, PixelsWhereShownElseTruecolourWhereSaidElse256) {
+  struct Case {
+    const char* term;
+    const char* colorterm;
+    bool cellPixels;
+    PictureMode expected;
+  };
+  const std::vector<Case> cases = {
+      {"TERM=xterm-kitty", nullptr, true, PictureMode::Kitty},
+      {"TERM=xterm-kitty", "truecolor", false, PictureMode::TrueColour},
+      {"TERM=foot", nullptr, true, PictureMode::Sixels},
+      {"TERM=mlterm", "truecolor", true, PictureMode::Sixels},
+      {"TERM=tmux-256color", "truecolor", true, PictureMode::TrueColour},
+      {"TERM=tmux-256color", "24bit", false, PictureMode::TrueColour},
+      {"TERM=tmux-256color", nullptr, false, PictureMode::Colours256},
+      {"TERM=xterm-256color", nullptr, false, PictureMode::Colours256},
+      {"TERM=linux", nullptr, false, PictureMode::Colours256},
+  };
+  for (const Case& c : cases) {
+    std::string term = c.term;
+    gchar* environment[] = {term.data(), nullptr};
+    ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environment);
+    EXPECT_EQ(PictureModeName(ChoosePictureMode(info, c.colorterm, c.cellPixels)), PictureModeName(c.expected))
+        << c.term << " COLORTERM=" << (c.colorterm ? c.colorterm : "") << (c.cellPixels ? " with" : " without")
+        << " cell pixels";
+    chafa_term_info_unref(info);
+  }
+}
+
+// Truecolour asked for on a terminal whose description lacks it still gives colour.
+TEST(TermInfoFor, AddsDirectColourWhereAskedAndMissing) {
+  gchar term[] = "TERM=tmux-256color";
+  gchar* environment[] = {term, nullptr};
+  ChafaTermInfo* info = TermInfoFor(PictureMode::TrueColour, environment);
+  EXPECT_TRUE(chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT));
+  chafa_term_info_unref(info);
+}
+
+}  // namespace
+}  // namespace frame
