@@ -160,6 +160,8 @@ bool ChafaScreen::RenderSymbols(std::string& out) {
     for (int x = 0; x < width; ++x) {
       const uint32_t up = reduced_[upper + x];
       const uint32_t down = reduced_[lower + x];
+      // The row's canvas keeps the cells it was given last time.
+      if (!whole_ && up == shown_[upper + x] && down == shown_[lower + x]) continue;
       chafa_canvas_set_char_at(canvas, x, 0, up == down ? ' ' : kUpperHalf);
       chafa_canvas_set_colors_at(canvas, x, 0, static_cast<gint>(up), static_cast<gint>(down));
     }

@@ -26,6 +26,11 @@ uint32_t MaxChannels(uint32_t a, uint32_t b) {
          std::max(a & 0x0000FF, b & 0x0000FF);
 }
 
+// Byte by byte over one picture row; restrict lets the compiler vectorise it.
+void MaxBytes(uint8_t* __restrict to, const uint8_t* __restrict from) {
+  for (int i = 0; i < kWidth * 4; ++i) to[i] = to[i] > from[i] ? to[i] : from[i];
+}
+
 }  // namespace
 
 CellRect FitPicture(int columns, int rows, int cellWidth, int cellHeight) {
@@ -61,19 +66,23 @@ void MaxReducer::Resize(int width, int height) {
 }
 
 void MaxReducer::Reduce(const uint32_t* rgb, uint32_t* out) const {
-  // Columns first, into one row of the output's width, then the rows of each band.
-  std::vector<uint32_t> band(static_cast<size_t>(width_));
+  // The rows of each band first, byte by byte (a channel's maximum is its
+  // byte's, and a loop over bytes vectorises), then the columns of each span.
+  alignas(32) uint8_t band[kWidth * 4];
+  const auto* bytes = reinterpret_cast<const uint8_t*>(rgb);
   for (int y = 0; y < height_; ++y) {
-    std::fill(band.begin(), band.end(), 0u);
-    for (int sy = rowFirst_[y]; sy < rowLast_[y]; ++sy) {
-      const uint32_t* in = rgb + sy * kWidth;
-      for (int x = 0; x < width_; ++x) {
-        uint32_t m = band[x];
-        for (int sx = columnFirst_[x]; sx < columnLast_[x]; ++sx) m = MaxChannels(m, in[sx]);
-        band[x] = m;
-      }
+    std::copy(bytes + rowFirst_[y] * kWidth * 4, bytes + (rowFirst_[y] + 1) * kWidth * 4, band);
+    for (int sy = rowFirst_[y] + 1; sy < rowLast_[y]; ++sy) {
+      const uint8_t* in = bytes + sy * kWidth * 4;
+      MaxBytes(band, in);
     }
-    std::copy(band.begin(), band.end(), out + static_cast<size_t>(y) * width_);
+    const auto* pixels = reinterpret_cast<const uint32_t*>(band);
+    uint32_t* line = out + static_cast<size_t>(y) * width_;
+    for (int x = 0; x < width_; ++x) {
+      uint32_t m = pixels[columnFirst_[x]];
+      for (int sx = columnFirst_[x] + 1; sx < columnLast_[x]; ++sx) m = MaxChannels(m, pixels[sx]);
+      line[x] = m;
+    }
   }
 }
 
