@@ -172,6 +172,12 @@ void PressKey(const KeyPress& press, InputSink& sink) {
   }
 }
 
+int ViewStepOf(const KeyPress& press) {
+  const Modifiers& m = press.modifiers;
+  if (press.key != Key::F6 || !m.ctrl || m.alt) return 0;
+  return m.shift ? -1 : 1;
+}
+
 std::string_view KeyName(Key key) { return key < Key::Count ? kNames[static_cast<size_t>(key)] : ""; }
 
 std::optional<KeyPress> NamedKeyPress(std::string_view name) {

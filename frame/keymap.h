@@ -61,6 +61,10 @@ KeyAction ActionOf(const KeyPress& press);
 // Hands that to sink: the one way every host's keys reach the machine.
 void PressKey(const KeyPress& press, InputSink& sink);
 
+// The hosts' own keys for the views, which never reach the program: +1 for
+// the next view (Ctrl+F6), -1 for the previous one (Ctrl+Shift+F6), else 0.
+int ViewStepOf(const KeyPress& press);
+
 // A key's name: the name of its Key ("Escape", "PageUp", "F1", "Keypad5").
 std::string_view KeyName(Key key);
 // The key a script names (the recorder's key lists): one printable character

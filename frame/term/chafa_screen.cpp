@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame/palette.h"
-
 namespace frame {
 namespace {
 
-constexpr int kPixels = 320 * 200;
 constexpr gunichar kUpperHalf = 0x2580;
 
 std::string Emitted(const gchar* begin, const gchar* end) {
@@ -31,6 +28,10 @@ const char* PictureModeName(PictureMode mode) {
       return "256 colours";
   }
   return "?";
+}
+
+bool IsPixelMode(PictureMode mode) {
+  return mode == PictureMode::Kitty || mode == PictureMode::Sixels || mode == PictureMode::Iterm2;
 }
 
 PictureMode ChoosePictureMode(const ChafaTermInfo* info, const char* colorterm, bool knowCellPixels) {
@@ -61,7 +62,7 @@ ChafaTermInfo* TermInfoFor(PictureMode mode, char** environment) {
   return info;
 }
 
-ChafaScreen::ChafaScreen(ChafaTermInfo* info, PictureMode mode) : info_(info), mode_(mode), rgb_(kPixels) {
+ChafaScreen::ChafaScreen(ChafaTermInfo* info, PictureMode mode) : info_(info), mode_(mode) {
   chafa_term_info_ref(info_);
   symbols_ = chafa_symbol_map_new();
   chafa_symbol_map_add_by_tags(symbols_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_VHALF | CHAFA_SYMBOL_TAG_SPACE));
@@ -81,7 +82,7 @@ void ChafaScreen::Release() {
 ChafaCanvasConfig* ChafaScreen::NewConfig(int columns, int rows) const {
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(config, columns, rows);
-  const bool pixels = mode_ == PictureMode::Kitty || mode_ == PictureMode::Sixels || mode_ == PictureMode::Iterm2;
+  const bool pixels = IsPixelMode(mode_);
   chafa_canvas_config_set_canvas_mode(
       config, mode_ == PictureMode::Colours256 ? CHAFA_CANVAS_MODE_INDEXED_256 : CHAFA_CANVAS_MODE_TRUECOLOR);
   chafa_canvas_config_set_pixel_mode(config, mode_ == PictureMode::Kitty    ? CHAFA_PIXEL_MODE_KITTY
@@ -102,22 +103,28 @@ ChafaCanvasConfig* ChafaScreen::NewConfig(int columns, int rows) const {
 void ChafaScreen::Resize(int columns, int rows, int cellWidth, int cellHeight) {
   columns_ = columns;
   rows_ = rows;
-  const bool pixels = mode_ == PictureMode::Kitty || mode_ == PictureMode::Sixels || mode_ == PictureMode::Iterm2;
-  cellWidth_ = pixels ? std::max(cellWidth, 1) : 0;
-  cellHeight_ = pixels ? std::max(cellHeight, 1) : 0;
-  rect_ = FitPicture(columns, rows, cellWidth, cellHeight);
+  const bool pixels = IsPixelMode(mode_);
+  cellWidth_ = pixels ? std::max(cellWidth, 1) : cellWidth;
+  cellHeight_ = pixels ? std::max(cellHeight, 1) : cellHeight;
+  Layout();
+}
+
+void ChafaScreen::Layout() {
+  const bool pixels = IsPixelMode(mode_);
+  // 320 x 200 shows at 4:3, a pair of them at 8:3.
+  rect_ = FitPicture(columns_, rows_, cellWidth_, cellHeight_, 4 * sourceWidth_ / kFrameWidth, 3);
   Release();
   whole_ = true;
   if (rect_.columns <= 0 || rect_.rows <= 0) return;
   if (pixels) {
-    reducer_.Resize(rect_.columns * cellWidth_, rect_.rows * cellHeight_);
+    reducer_.Resize(sourceWidth_, rect_.columns * cellWidth_, rect_.rows * cellHeight_);
     ChafaCanvasConfig* config = NewConfig(rect_.columns, rect_.rows);
     canvases_.push_back(chafa_canvas_new(config));
     chafa_canvas_config_unref(config);
     bytes_.assign(static_cast<size_t>(reducer_.Width()) * reducer_.Height() * 3, 0);
   } else {
     // Two picture rows a cell: the upper half block in the upper colour on the lower.
-    reducer_.Resize(rect_.columns, rect_.rows * 2);
+    reducer_.Resize(sourceWidth_, rect_.columns, rect_.rows * 2);
     ChafaCanvasConfig* config = NewConfig(rect_.columns, 1);
     const uint8_t black[3] = {0, 0, 0};
     for (int row = 0; row < rect_.rows; ++row) {
@@ -132,17 +139,23 @@ void ChafaScreen::Resize(int columns, int rows, int cellWidth, int cellHeight) {
   shown_.assign(reduced_.size(), 0);
 }
 
-bool ChafaScreen::Render(const uint8_t* pixels, const uint8_t* dac, std::string& out) {
+bool ChafaScreen::Render(const ViewPicture& picture, std::string& out) {
+  if (picture.width != sourceWidth_) {
+    sourceWidth_ = picture.width;
+    Layout();
+  }
   if (canvases_.empty()) return false;
   uint32_t colours[256];
-  DacToArgb(dac, colours);
-  for (uint32_t& c : colours) c &= 0xFFFFFF;
-  for (int i = 0; i < kPixels; ++i) rgb_[i] = colours[pixels[i]];
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* c = &picture.colours[3 * i];
+    colours[i] = static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[2];
+  }
+  rgb_.resize(picture.indexes.size());
+  for (size_t i = 0; i < rgb_.size(); ++i) rgb_[i] = colours[picture.indexes[i]];
   reducer_.Reduce(rgb_.data(), reduced_.data());
   const size_t before = out.size();
   if (whole_) out += ResetAttributes() + Clear();
-  const bool pixelMode = mode_ == PictureMode::Kitty || mode_ == PictureMode::Sixels || mode_ == PictureMode::Iterm2;
-  const bool drew = pixelMode ? RenderPixels(out) : RenderSymbols(out);
+  const bool drew = IsPixelMode(mode_) ? RenderPixels(out) : RenderSymbols(out);
   whole_ = false;
   if (!drew && out.size() != before) return true;
   return drew;

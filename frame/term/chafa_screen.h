@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "frame/term/picture.h"
+#include "frame/view.h"
 
 namespace frame {
 
 enum class PictureMode : uint8_t { Kitty, Sixels, Iterm2, TrueColour, Colours256 };
 const char* PictureModeName(PictureMode mode);
+// Real pixels (an image protocol) rather than symbols.
+bool IsPixelMode(PictureMode mode);
 
 // Real pixels where the terminal shows images and says how large its cells
 // are; else symbols in truecolour where colorterm says so; else 256 colours.
@@ -36,10 +39,11 @@ class ChafaScreen {
   // The next Render clears the screen and draws everything.
   void Resize(int columns, int rows, int cellWidth, int cellHeight);
   const CellRect& Rect() const { return rect_; }
-  // Appends to out what shows pixels through dac (the VGA's 64000 indexes and
-  // 768 six-bit DAC bytes): only the rows that changed, nothing when none did.
-  // Returns whether anything was appended.
-  bool Render(const uint8_t* pixels, const uint8_t* dac, std::string& out);
+  // Appends to out what shows picture (a view of a frame, 320 or 640 x 200):
+  // only the rows that changed, nothing when none did; the whole screen anew
+  // when its width differs from the last one's. Returns whether anything was
+  // appended.
+  bool Render(const ViewPicture& picture, std::string& out);
   // The next Render clears the screen and draws everything.
   void Invalidate() { whole_ = true; }
 
@@ -50,6 +54,7 @@ class ChafaScreen {
   std::string ShowCursor(bool show) const;
 
  private:
+  void Layout();
   void Release();
   ChafaCanvasConfig* NewConfig(int columns, int rows) const;
   bool RenderSymbols(std::string& out);
@@ -62,6 +67,7 @@ class ChafaScreen {
   int rows_ = 0;
   int cellWidth_ = 0;
   int cellHeight_ = 0;
+  int sourceWidth_ = kFrameWidth;
   CellRect rect_;
   bool whole_ = true;
   MaxReducer reducer_;

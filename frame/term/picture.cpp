@@ -5,7 +5,6 @@
 namespace frame {
 namespace {
 
-constexpr int kWidth = 320;
 constexpr int kHeight = 200;
 
 // Output pixel i of n over an input of size: the input pixels it covers, at
@@ -27,55 +26,55 @@ uint32_t MaxChannels(uint32_t a, uint32_t b) {
 }
 
 // Byte by byte over one picture row; restrict lets the compiler vectorise it.
-void MaxBytes(uint8_t* __restrict to, const uint8_t* __restrict from) {
-  for (int i = 0; i < kWidth * 4; ++i) to[i] = to[i] > from[i] ? to[i] : from[i];
+void MaxBytes(uint8_t* __restrict to, const uint8_t* __restrict from, int size) {
+  for (int i = 0; i < size; ++i) to[i] = to[i] > from[i] ? to[i] : from[i];
 }
 
 }  // namespace
 
-CellRect FitPicture(int columns, int rows, int cellWidth, int cellHeight) {
+CellRect FitPicture(int columns, int rows, int cellWidth, int cellHeight, int shapeWidth, int shapeHeight) {
   if (cellWidth <= 0 || cellHeight <= 0) {
     cellWidth = 1;
     cellHeight = 2;
   }
   if (columns <= 0 || rows <= 0) return {};
   CellRect rect;
-  // Width over height of the whole terminal, against 4 over 3.
-  const int64_t wide = static_cast<int64_t>(columns) * cellWidth * 3;
-  const int64_t tall = static_cast<int64_t>(rows) * cellHeight * 4;
+  // Width over height of the whole terminal, against the shape's.
+  const int64_t wide = static_cast<int64_t>(columns) * cellWidth * shapeHeight;
+  const int64_t tall = static_cast<int64_t>(rows) * cellHeight * shapeWidth;
   if (wide <= tall) {
     rect.columns = columns;
-    rect.rows = static_cast<int>((wide * 2 + 4 * cellHeight) / (8 * cellHeight));  // rounded
-    rect.rows = std::clamp(rect.rows, 1, rows);
+    const int64_t per = static_cast<int64_t>(shapeWidth) * cellHeight;
+    rect.rows = std::clamp(static_cast<int>((wide * 2 + per) / (2 * per)), 1, rows);  // rounded
   } else {
     rect.rows = rows;
-    rect.columns = static_cast<int>((tall * 2 + 3 * cellWidth) / (6 * cellWidth));
-    rect.columns = std::clamp(rect.columns, 1, columns);
+    const int64_t per = static_cast<int64_t>(shapeHeight) * cellWidth;
+    rect.columns = std::clamp(static_cast<int>((tall * 2 + per) / (2 * per)), 1, columns);
   }
   rect.column = (columns - rect.columns) / 2;
   rect.row = (rows - rect.rows) / 2;
   return rect;
 }
 
-void MaxReducer::Resize(int width, int height) {
-  if (width == width_ && height == height_) return;
+void MaxReducer::Resize(int sourceWidth, int width, int height) {
+  sourceWidth = std::clamp(sourceWidth, 1, kMaxSourceWidth);
+  if (sourceWidth == sourceWidth_ && width == width_ && height == height_) return;
+  sourceWidth_ = sourceWidth;
   width_ = width;
   height_ = height;
-  Spans(width, kWidth, columnFirst_, columnLast_);
+  Spans(width, sourceWidth, columnFirst_, columnLast_);
   Spans(height, kHeight, rowFirst_, rowLast_);
 }
 
 void MaxReducer::Reduce(const uint32_t* rgb, uint32_t* out) const {
   // The rows of each band first, byte by byte (a channel's maximum is its
   // byte's, and a loop over bytes vectorises), then the columns of each span.
-  alignas(32) uint8_t band[kWidth * 4];
+  alignas(32) uint8_t band[kMaxSourceWidth * 4];
   const auto* bytes = reinterpret_cast<const uint8_t*>(rgb);
+  const int stride = sourceWidth_ * 4;
   for (int y = 0; y < height_; ++y) {
-    std::copy(bytes + rowFirst_[y] * kWidth * 4, bytes + (rowFirst_[y] + 1) * kWidth * 4, band);
-    for (int sy = rowFirst_[y] + 1; sy < rowLast_[y]; ++sy) {
-      const uint8_t* in = bytes + sy * kWidth * 4;
-      MaxBytes(band, in);
-    }
+    std::copy(bytes + rowFirst_[y] * stride, bytes + (rowFirst_[y] + 1) * stride, band);
+    for (int sy = rowFirst_[y] + 1; sy < rowLast_[y]; ++sy) MaxBytes(band, bytes + sy * stride, stride);
     const auto* pixels = reinterpret_cast<const uint32_t*>(band);
     uint32_t* line = out + static_cast<size_t>(y) * width_;
     for (int x = 0; x < width_; ++x) {

@@ -16,24 +16,30 @@ struct CellRect {
   bool operator==(const CellRect&) const = default;
 };
 
-// The largest rectangle of the 4:3 shape that fits a terminal of columns x rows
+// The largest rectangle of the shape shapeWidth : shapeHeight (4:3 for the
+// VGA screen, 8:3 for a pair of them) that fits a terminal of columns x rows
 // cells, centred. A cell is cellWidth x cellHeight pixels; where the terminal
 // does not say (0), it is taken as twice as tall as wide.
-CellRect FitPicture(int columns, int rows, int cellWidth = 0, int cellHeight = 0);
+CellRect FitPicture(int columns, int rows, int cellWidth = 0, int cellHeight = 0, int shapeWidth = 4,
+                    int shapeHeight = 3);
 
-// Shrinks (or enlarges) a 320 x 200 picture of packed 0xRRGGBB values to
-// width x height. Every output pixel takes, channel by channel, the brightest
-// of the input pixels it covers, so a one-pixel star or edge survives any
-// reduction instead of averaging away to black.
+// Shrinks (or enlarges) a picture of packed 0xRRGGBB values, sourceWidth x
+// 200, to width x height. Every output pixel takes, channel by channel, the
+// brightest of the input pixels it covers, so a one-pixel star or edge
+// survives any reduction instead of averaging away to black.
 class MaxReducer {
  public:
-  void Resize(int width, int height);
+  static constexpr int kMaxSourceWidth = 640;
+  void Resize(int sourceWidth, int width, int height);
+  int SourceWidth() const { return sourceWidth_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  // rgb: 64000 input pixels; out: Width() x Height() pixels, row after row.
+  // rgb: SourceWidth() x 200 input pixels; out: Width() x Height() pixels,
+  // both row after row.
   void Reduce(const uint32_t* rgb, uint32_t* out) const;
 
  private:
+  int sourceWidth_ = 0;
   int width_ = 0;
   int height_ = 0;
   // The input span [first, last) behind each output column and row.

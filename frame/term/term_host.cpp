@@ -59,7 +59,7 @@ std::string TermHost::CheckTerminal() {
   return {};
 }
 
-TermHost::TermHost() : start_(MonotonicNs()) {
+TermHost::TermHost(View view) : start_(MonotonicNs()), view_(view) {
   // The same terminal once more, for writes that never wait: the shell's own
   // descriptor keeps its blocking mode.
   if (const char* name = ::ttyname(STDOUT_FILENO)) out_ = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -74,7 +74,8 @@ TermHost::TermHost() : start_(MonotonicNs()) {
   info_ = TermInfoFor(mode, environ);
   screen_ = std::make_unique<ChafaScreen>(info_, mode);
   screen_->Resize(size.columns, size.rows, size.cellWidth, size.cellHeight);
-  keys_ = std::make_unique<TermKeyDecoder>(std::getenv("TERM"));
+  keys_ =
+      std::make_unique<TermKeyDecoder>(std::getenv("TERM"), [this](const KeyPress& press) { return HostKey(press); });
   if (const char* path = std::getenv("ANAGLYPH_PRESENT_LOG"); path && *path) presentLog_ = std::fopen(path, "a");
 }
 
@@ -94,6 +95,14 @@ void TermHost::ReadSize() {
   const CellSize size = ReadWindowSize(STDOUT_FILENO);
   screen_->Resize(size.columns, size.rows, size.cellWidth, size.cellHeight);
   dirty_ = havePicture_;
+}
+
+bool TermHost::HostKey(const KeyPress& press) {
+  const int step = ViewStepOf(press);
+  if (step == 0) return false;
+  view_ = step > 0 ? NextView(view_) : PreviousView(view_);
+  dirty_ = havePicture_;
+  return true;
 }
 
 void TermHost::SetVideoMode(VideoMode mode) {
@@ -143,7 +152,8 @@ void TermHost::Flush() {
   if (!pending_.empty() || !dirty_ || !graphics_) return;
   dirty_ = false;
   const size_t before = pending_.size();
-  if (!screen_->Render(pixels_.data(), dac_.data(), pending_)) return;
+  RenderView(view_, Now(), pixels_.data(), dac_.data(), picture_);
+  if (!screen_->Render(picture_, pending_)) return;
   if (presentLog_) {
     std::fprintf(presentLog_, "%llu %zu\n", static_cast<unsigned long long>(Now()), pending_.size() - before);
     std::fflush(presentLog_);
@@ -178,6 +188,7 @@ void TermHost::PollInput(InputSink& sink) {
     break;
   }
   keys_->Expire(Now(), sink);
+  if (havePicture_ && NextViewChange(view_, 0)) dirty_ = true;  // the picture itself changes with time
   Flush();
 }
 
@@ -188,6 +199,9 @@ void TermHost::WaitUntil(uint64_t deadline, InputSink& sink) {
     if (now >= deadline) return;
     uint64_t wake = deadline;
     if (const auto escape = keys_->Deadline()) wake = std::min(wake, std::max(*escape, now));
+    // The wiggle turns to the other eye on a still frame too.
+    const auto change = havePicture_ && graphics_ ? NextViewChange(view_, now) : std::nullopt;
+    if (change) wake = std::min(wake, *change);
     pollfd fds[2] = {{in_, POLLIN, 0}, {out_, POLLOUT, 0}};
     const nfds_t count = pending_.empty() ? 1 : 2;
     const uint64_t left = wake - now;

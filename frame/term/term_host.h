@@ -12,15 +12,17 @@
 #include "frame/term/chafa_screen.h"
 #include "frame/term/term_keys.h"
 #include "frame/term/terminal_state.h"
+#include "frame/view.h"
 
 namespace frame {
 
 class TermHost final : public Host {
  public:
-  // Takes over the terminal on standard input and output. With
-  // ANAGLYPH_PRESENT_LOG set, every picture written appends a line to that
-  // file: nanoseconds since the host's start and the bytes it took.
-  TermHost();
+  // Takes over the terminal on standard input and output, showing view
+  // (Ctrl+F6 and Ctrl+Shift+F6 change it). With ANAGLYPH_PRESENT_LOG set,
+  // every picture written appends a line to that file: nanoseconds since the
+  // host's start and the bytes it took.
+  explicit TermHost(View view = View::Anaglyph);
   ~TermHost() override;
   TermHost(const TermHost&) = delete;
   TermHost& operator=(const TermHost&) = delete;
@@ -37,6 +39,7 @@ class TermHost final : public Host {
 
  private:
   void ReadSize();
+  bool HostKey(const KeyPress& press);
   // Writes what is pending without waiting; draws the newest picture once
   // the last one is out. Frames that come while the terminal is busy are
   // dropped, never waited for.
@@ -52,6 +55,8 @@ class TermHost final : public Host {
   ChafaTermInfo* info_ = nullptr;
   std::unique_ptr<ChafaScreen> screen_;
   std::unique_ptr<TermKeyDecoder> keys_;
+  View view_;
+  ViewPicture picture_;
   bool graphics_ = false;
   bool dirty_ = false;  // a picture waits to be drawn
   bool havePicture_ = false;

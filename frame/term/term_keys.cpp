@@ -1,29 +1,9 @@
 #include "frame/term/term_keys.h"
 
-#include <array>
-
 namespace frame {
 namespace {
 
 constexpr uint64_t kMs = 1'000'000;
-
-// The character each key of the main block types, plain and with Shift,
-// taken from the one key table, so the two can never disagree.
-struct CharacterTable {
-  std::array<std::optional<std::pair<Key, bool>>, 128> keys{};
-  CharacterTable() {
-    for (int k = static_cast<int>(Key::Keypad0) - 1; k >= 0; --k) {
-      for (bool shift : {true, false}) {
-        Modifiers m;
-        m.shift = shift;
-        const auto bios = TranslateKey(static_cast<Key>(k), m);
-        // Lower keys win: the table is filled from the top of the key list down.
-        if (bios && bios->character >= 0x20 && bios->character < 0x7F)
-          keys[bios->character] = {{static_cast<Key>(k), shift}};
-      }
-    }
-  }
-};
 
 std::optional<Key> KeyForSym(TermKeySym sym) {
   switch (sym) {
@@ -82,64 +62,56 @@ std::optional<Key> KeyForSym(TermKeySym sym) {
 
 }  // namespace
 
-std::optional<std::pair<Key, bool>> KeyForCharacter(char32_t character) {
-  static const CharacterTable table;
-  if (character >= table.keys.size()) return std::nullopt;
-  return table.keys[character];
-}
-
-TermKeyAction TranslateTermKey(const TermKeyKey& key) {
+std::optional<KeyPress> TermKeyPress(const TermKeyKey& key) {
   Modifiers m;
   m.shift = key.modifiers & TERMKEY_KEYMOD_SHIFT;
   m.alt = key.modifiers & TERMKEY_KEYMOD_ALT;
   m.ctrl = key.modifiers & TERMKEY_KEYMOD_CTRL;
-  std::optional<Key> position;
   switch (key.type) {
     case TERMKEY_TYPE_UNICODE: {
       char32_t c = static_cast<char32_t>(key.code.codepoint);
-      if (m.ctrl && (c == 'c' || c == 'C')) return {TermKeyAction::Kind::Break, {}};
-      // With Ctrl or Alt a terminal sends the letter's lower case; Shift is in
+      // With Ctrl or Alt a terminal sends a letter's lower case; Shift is in
       // the modifiers where it can tell at all.
       if ((m.ctrl || m.alt) && c >= 'A' && c <= 'Z') {
         c = c - 'A' + 'a';
         m.shift = true;
       }
-      const auto typed = KeyForCharacter(c);
-      if (!typed) return {};
-      position = typed->first;
-      m.shift = m.shift || typed->second;
-      break;
+      if (c >= 0x80) return std::nullopt;  // no key of the US layout types it
+      auto typed = KeyForCharacter(static_cast<uint8_t>(c));
+      if (!typed) return std::nullopt;
+      typed->modifiers.shift = typed->modifiers.shift || m.shift;
+      typed->modifiers.ctrl = typed->modifiers.ctrl || m.ctrl;
+      typed->modifiers.alt = m.alt;
+      return typed;
     }
     case TERMKEY_TYPE_FUNCTION: {
       // Terminal descriptions number the shifted function keys on: F13-F24
       // are Shift+F1-F12, then Ctrl, Ctrl+Shift and Alt.
       const int number = key.code.number - 1;
-      if (number < 0 || number >= 60) return {};
+      if (number < 0 || number >= 60) return std::nullopt;
       const int group = number / 12;
       m.shift = m.shift || group == 1 || group == 3;
       m.ctrl = m.ctrl || group == 2 || group == 3;
       m.alt = m.alt || group == 4;
-      position = static_cast<Key>(static_cast<int>(Key::F1) + number % 12);
-      break;
+      return KeyPress{static_cast<Key>(static_cast<int>(Key::F1) + number % 12), m};
     }
-    case TERMKEY_TYPE_KEYSYM:
-      if (key.code.sym == TERMKEY_SYM_CANCEL) return {TermKeyAction::Kind::Break, {}};
-      position = KeyForSym(key.code.sym);
+    case TERMKEY_TYPE_KEYSYM: {
+      const auto position = key.code.sym == TERMKEY_SYM_CANCEL ? std::optional(Key::Cancel) : KeyForSym(key.code.sym);
+      if (!position) return std::nullopt;
       // Escape typed twice in a hurry arrives as Alt+Escape.
       if (position == Key::Escape) m.alt = false;
       // Keypad keys reach a terminal program as such only in the keypad's
       // application mode, where they stand for its digits.
       m.numLock = true;
-      break;
+      return KeyPress{*position, m};
+    }
     default:
-      return {};
+      return std::nullopt;
   }
-  if (!position) return {};
-  if (const auto bios = TranslateKey(*position, m)) return {TermKeyAction::Kind::Key, *bios};
-  return {};
 }
 
-TermKeyDecoder::TermKeyDecoder(const char* term) {
+TermKeyDecoder::TermKeyDecoder(const char* term, std::function<bool(const KeyPress&)> hostKey)
+    : hostKey_(std::move(hostKey)) {
   // Abstract: the library touches no terminal of its own; the host owns its
   // settings and reads its bytes. Started, it writes nothing (no descriptor).
   tk_ = termkey_new_abstract(term && *term ? term : "xterm", TERMKEY_FLAG_NOTERMIOS);
@@ -176,9 +148,8 @@ void TermKeyDecoder::Drain(uint64_t now, InputSink& sink, bool force) {
     TermKeyKey key;
     const TermKeyResult result = force ? termkey_getkey_force(tk_, &key) : termkey_getkey(tk_, &key);
     if (result == TERMKEY_RES_KEY) {
-      const TermKeyAction action = TranslateTermKey(key);
-      if (action.kind == TermKeyAction::Kind::Break) sink.Break();
-      if (action.kind == TermKeyAction::Kind::Key) sink.PushKey(action.bios.character, action.bios.scan);
+      const auto press = TermKeyPress(key);
+      if (press && !(hostKey_ && hostKey_(*press))) PressKey(*press, sink);
       continue;
     }
     if (result == TERMKEY_RES_AGAIN) {

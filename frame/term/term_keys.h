@@ -5,6 +5,7 @@
 #include <termkey.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "frame/host.h"
@@ -12,24 +13,17 @@
 
 namespace frame {
 
-// What one decoded key is to the PC.
-struct TermKeyAction {
-  enum class Kind : uint8_t { None, Key, Break } kind = Kind::None;
-  BiosKey bios;
-};
-
-TermKeyAction TranslateTermKey(const TermKeyKey& key);
-
-// The key position of the US layout that types character, and whether it
-// takes Shift; nothing for a character no key of that layout types.
-std::optional<std::pair<Key, bool>> KeyForCharacter(char32_t character);
+// The key of the shared key model behind one key libtermkey decoded, or
+// nothing for a key the PC's keyboard does not have.
+std::optional<KeyPress> TermKeyPress(const TermKeyKey& key);
 
 // libtermkey fed by hand: bytes in, keys out to a sink. A lone Escape is
 // given once no more bytes have come for the library's wait time.
 class TermKeyDecoder {
  public:
-  // term: the terminal's name, for its terminfo keys.
-  explicit TermKeyDecoder(const char* term);
+  // term: the terminal's name, for its terminfo keys. hostKey, when given,
+  // sees every key first and keeps from the program those it returns true for.
+  explicit TermKeyDecoder(const char* term, std::function<bool(const KeyPress&)> hostKey = {});
   ~TermKeyDecoder();
   TermKeyDecoder(const TermKeyDecoder&) = delete;
   TermKeyDecoder& operator=(const TermKeyDecoder&) = delete;
@@ -46,6 +40,7 @@ class TermKeyDecoder {
   void Drain(uint64_t now, InputSink& sink, bool force);
 
   TermKey* tk_ = nullptr;
+  std::function<bool(const KeyPress&)> hostKey_;
   std::optional<uint64_t> partialSince_;
 };
 

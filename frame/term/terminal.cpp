@@ -10,7 +10,7 @@ namespace frame {
 
 std::string TerminalProblem() { return TermHost::CheckTerminal(); }
 
-int RunInTerminal(const Program& program) {
+int RunInTerminal(const Program& program, View view) {
   if (const std::string problem = TerminalProblem(); !problem.empty()) {
     std::fprintf(stderr, "%s: %s\n", std::string(program.name).c_str(), problem.c_str());
     return 1;
@@ -23,7 +23,7 @@ int RunInTerminal(const Program& program) {
   RunResult result;
   TextScreen text;
   {
-    TermHost host;
+    TermHost host(view);
     Machine machine(host);
     if (errors) machine.SetErrorStream(errors);
     result = RunProgram(program, machine);

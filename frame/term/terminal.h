@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/lifecycle.h"
+#include "frame/view.h"
 
 namespace frame {
 
@@ -15,6 +16,6 @@ std::string TerminalProblem();
 // Takes the terminal over while the program runs and gives it back as it was
 // found; then the banner after a normal end, or the runtime's report after a
 // runtime error. Returns the exit code.
-int RunInTerminal(const Program& program);
+int RunInTerminal(const Program& program, View view = View::Anaglyph);
 
 }  // namespace frame

@@ -31,6 +31,11 @@ struct Frame {
     dac[3 * index + 2] = b;
   }
   void Set(int x, int y, uint8_t index) { pixels[y * 320 + x] = index; }
+  const ViewPicture& View(frame::View view = frame::View::Anaglyph) {
+    RenderView(view, 0, pixels.data(), dac.data(), picture);
+    return picture;
+  }
+  ViewPicture picture;
 };
 
 ChafaTermInfo* InfoFor(PictureMode mode) {
@@ -90,7 +95,7 @@ TEST(ChafaScreen, DrawsTheExactCellsOfAKnownFrame) {
   frame.Set(167, 101, 1);  // the same cell: red and brown add up channel by channel
   frame.Set(80, 53, 2);    // column 10; row 53 is in halves 7 (46-53) and 8 (53-59): row 3 lower, row 4 upper
   std::string out;
-  ASSERT_TRUE(screen.Render(frame.pixels.data(), frame.dac.data(), out));
+  ASSERT_TRUE(screen.Render(frame.View(), out));
   VtermScreen terminal(50, 15);
   terminal.Feed(out);
   ExpectCells(terminal, screen.Rect(),
@@ -102,10 +107,10 @@ TEST(ChafaScreen, DrawsTheExactCellsOfAKnownFrame) {
 
   // The same frame again: nothing to write. One pixel more: only its row.
   out.clear();
-  EXPECT_FALSE(screen.Render(frame.pixels.data(), frame.dac.data(), out));
+  EXPECT_FALSE(screen.Render(frame.View(), out));
   EXPECT_TRUE(out.empty());
   frame.Set(80, 54, 1);  // half 8 only: row 4's upper half, with the blue
-  ASSERT_TRUE(screen.Render(frame.pixels.data(), frame.dac.data(), out));
+  ASSERT_TRUE(screen.Render(frame.View(), out));
   VtermScreen onlyChanges(50, 15);
   onlyChanges.Feed(out);
   for (int row = 0; row < 15; ++row) {
@@ -122,7 +127,7 @@ TEST(ChafaScreen, DrawsTheExactCellsOfAKnownFrame) {
   // A palette change alone is a new picture too.
   frame.SetDac(2, 0, 63, 0);
   out.clear();
-  ASSERT_TRUE(screen.Render(frame.pixels.data(), frame.dac.data(), out));
+  ASSERT_TRUE(screen.Render(frame.View(), out));
   terminal.Feed(out);
   EXPECT_EQ(Packed(terminal.At(44, 14).Lower()), 0x00FF00u);
 }
@@ -137,7 +142,7 @@ TEST(ChafaScreen, Uses256ColoursWithoutTruecolour) {
   frame.Set(0, 0, 1);
   frame.Set(319, 199, 2);
   std::string out;
-  ASSERT_TRUE(screen.Render(frame.pixels.data(), frame.dac.data(), out));
+  ASSERT_TRUE(screen.Render(frame.View(), out));
   EXPECT_EQ(out.find("38;2;"), std::string::npos);
   VtermScreen terminal(40, 15);
   terminal.Feed(out);
@@ -157,14 +162,39 @@ TEST(ChafaScreen, ResizeRedrawsEverything) {
   Frame frame;
   frame.Set(0, 0, 1);
   std::string out;
-  screen.Render(frame.pixels.data(), frame.dac.data(), out);
+  screen.Render(frame.View(), out);
   VtermScreen terminal(80, 30);
   terminal.Feed(out);
   screen.Resize(80, 30, 0, 0);
   out.clear();
-  ASSERT_TRUE(screen.Render(frame.pixels.data(), frame.dac.data(), out));
+  ASSERT_TRUE(screen.Render(frame.View(), out));
   terminal.Feed(out);
   ExpectCells(terminal, screen.Rect(), {{0, 0, kUpper, 0xFF0000, 0}});
+}
+
+// A pair of eye pictures takes the 8:3 shape, the left eye's (the red view,
+// in grey) on the left half, and comes back to 4:3 with the anaglyph.
+TEST(ChafaScreen, ShowsThePairsSideBySide) {
+  ChafaTermInfo* info = InfoFor(PictureMode::TrueColour);
+  ChafaScreen screen(info, PictureMode::TrueColour);
+  chafa_term_info_unref(info);
+  screen.Resize(80, 20, 0, 0);
+  Frame frame;
+  frame.Set(0, 0, 1);      // red: the left eye's
+  frame.Set(319, 199, 2);  // blue: the right eye's
+  std::string out;
+  ASSERT_TRUE(screen.Render(frame.View(frame::View::Parallel), out));
+  ASSERT_EQ(screen.Rect(), (CellRect{0, 2, 80, 15}));
+  VtermScreen terminal(80, 20);
+  terminal.Feed(out);
+  ExpectCells(terminal, screen.Rect(), {{0, 2, kUpper, 0xFFFFFF, 0}, {79, 16, kUpper, 0, 0xFFFFFF}});
+  out.clear();
+  ASSERT_TRUE(screen.Render(frame.View(frame::View::Cross), out));
+  terminal.Feed(out);
+  ExpectCells(terminal, screen.Rect(), {{40, 2, kUpper, 0xFFFFFF, 0}, {39, 16, kUpper, 0, 0xFFFFFF}});
+  out.clear();
+  ASSERT_TRUE(screen.Render(frame.View(), out));
+  EXPECT_EQ(screen.Rect(), (CellRect{13, 0, 53, 20}));
 }
 
 TEST(ChoosePictureMode, PixelsWhereShownElseTruecolourWhereSaidElse256) {

@@ -1,6 +1,7 @@
 // pane_check: reads a tmux pane's capture (capture-pane -e) through a terminal
 // emulator and says what it shows.
 //   pane_check scene FILE COLUMNS ROWS      red and blue cells, the red view right of the blue (exit 0), or not (1)
+//   pane_check colours FILE COLUMNS ROWS    how many half-cells are red, blue, cyan and grey
 //   pane_check png FILE COLUMNS ROWS OUT    the cells as a picture, 8 x 16 pixels each
 #include <png.h>
 
@@ -26,6 +27,24 @@ int Scene(const term_test::VtermScreen& screen) {
   std::printf("red %ld blue %ld; blue left of red %ld, right of red %ld\n", count.red, count.blue, count.blueLeftOfRed,
               count.blueRightOfRed);
   return count.RedRightOfBlue() ? 0 : 1;
+}
+
+int Colours(const term_test::VtermScreen& screen) {
+  long red = 0, blue = 0, cyan = 0, grey = 0;
+  for (int row = 0; row < screen.Rows(); ++row) {
+    for (int column = 0; column < screen.Columns(); ++column) {
+      const term_test::Cell cell = screen.At(column, row);
+      for (const term_test::Colour& c : {cell.Upper(), cell.Lower()}) {
+        if (c.isDefault || c.r + c.g + c.b < 48) continue;
+        red += term_test::IsRed(c);
+        blue += term_test::IsBlue(c);
+        cyan += c.g > c.r + 40 && c.b > c.r + 40;
+        grey += c.r == c.g && c.g == c.b;
+      }
+    }
+  }
+  std::printf("red %ld blue %ld cyan %ld grey %ld\n", red, blue, cyan, grey);
+  return 0;
 }
 
 // Block characters as their shapes; every other character as a bar of its
@@ -76,11 +95,12 @@ int Png(const term_test::VtermScreen& screen, const char* out) {
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
-  if (!((what == "scene" && argc == 5) || (what == "png" && argc == 6))) {
-    std::fprintf(stderr, "usage: pane_check scene FILE COLUMNS ROWS | png FILE COLUMNS ROWS OUT\n");
+  if (!(((what == "scene" || what == "colours") && argc == 5) || (what == "png" && argc == 6))) {
+    std::fprintf(stderr, "usage: pane_check scene|colours FILE COLUMNS ROWS | png FILE COLUMNS ROWS OUT\n");
     return 2;
   }
   term_test::VtermScreen screen(std::stoi(argv[3]), std::stoi(argv[4]));
   screen.Feed(ReadFile(argv[2]), /*newlines=*/true);
+  if (what == "colours") return Colours(screen);
   return what == "scene" ? Scene(screen) : Png(screen, argv[5]);
 }

@@ -13,6 +13,7 @@ TEST(FitPicture, LargestFourByThreeCentred) {
   struct Case {
     int columns, rows, cellWidth, cellHeight;
     CellRect expected;
+    int shapeWidth = 4;
   };
   const std::vector<Case> cases = {
       {160, 50, 0, 0, {13, 0, 133, 50}},  // wide: bars left and right
@@ -25,7 +26,7 @@ TEST(FitPicture, LargestFourByThreeCentred) {
       {0, 24, 0, 0, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    const CellRect got = FitPicture(c.columns, c.rows, c.cellWidth, c.cellHeight);
+    const CellRect got = FitPicture(c.columns, c.rows, c.cellWidth, c.cellHeight, c.shapeWidth, 3);
     EXPECT_EQ(got, c.expected) << c.columns << " x " << c.rows << " cells of " << c.cellWidth << " x " << c.cellHeight
                                << ": got " << got.column << "," << got.row << " " << got.columns << "x" << got.rows;
   }
@@ -38,7 +39,7 @@ TEST(MaxReducer, ALonePixelSurvivesEveryReduction) {
   std::vector<uint32_t> picture(64000, 0);
   for (const auto& [w, h] : sizes) {
     MaxReducer reducer;
-    reducer.Resize(w, h);
+    reducer.Resize(320, w, h);
     std::vector<uint32_t> out(static_cast<size_t>(w) * h);
     for (int y = 0; y < 200; y += 11) {
       for (int x = 0; x < 320; x += 17) {
@@ -67,7 +68,7 @@ TEST(MaxReducer, TakesTheBrightestOfEachChannel) {
   picture[1] = 0x0000FF;
   picture[320] = 0x100810;
   MaxReducer reducer;
-  reducer.Resize(160, 100);
+  reducer.Resize(320, 160, 100);
   std::vector<uint32_t> out(160 * 100);
   reducer.Reduce(picture.data(), out.data());
   EXPECT_EQ(out[0], 0xFF08FFu);

@@ -9,6 +9,8 @@
 #   break     Ctrl+C: 255, no banner
 #   signals   SIGTERM and SIGHUP: 255; SIGSEGV: the signal's own death
 #   error     skull_view without its point file: 2, the report on the screen
+#   views     Ctrl+F6 shows the next view (red-cyan: cyan for blue), Ctrl+Shift+F6
+#             the one before; the program never sees them
 # After every way out, the terminal's settings (stty -g) and modes (alternate
 # screen, cursor, keypad) are what they were before the program.
 set -euo pipefail
@@ -177,6 +179,33 @@ case $CASE in
     start skull_view error "$WORK/empty"
     ended 2 "Runtime error 002 at "
     grep -q "Runtime error 002 at " "$RUN/err" || fail "the report did not go to standard error"
+    ;;
+  views)
+    start cube_spin views
+    expect_scene cube_spin
+    colours() {
+      capture
+      "$BUILD/pane_check" colours "$WORK/pane.txt" "$COLUMNS_" "$ROWS_"
+    }
+    # until CONDITION-ON-COUNTS: waits up to 3 s for the pane's colours.
+    until_colours() {
+      local i counts
+      for i in $(seq 30); do
+        counts=$(colours)
+        read -r _ red _ blue _ cyan _ grey <<<"$counts"
+        eval "$1" && return 0
+        sleep 0.1
+      done
+      fail "the pane's colours ($counts) never met: $1"
+    }
+    tm send-keys C-F6
+    until_colours '[ "$blue" -eq 0 ] && [ "$cyan" -gt 0 ] && [ "$red" -gt 0 ]'
+    tm send-keys C-S-F6
+    until_colours '[ "$blue" -gt 0 ] && [ "$cyan" -eq 0 ]'
+    tm send-keys C-S-F6  # back past the anaglyph: the wiggle's grey pictures
+    until_colours '[ "$blue" -eq 0 ] && [ "$red" -eq 0 ] && [ "$grey" -gt 0 ]'
+    tm send-keys Escape
+    ended 0 banner
     ;;
   *)
     echo "unknown case $CASE" >&2
