@@ -17,9 +17,10 @@ BUILD=$(cd "${2:-$ROOT/build}" && pwd)
 COLS=${3:-200}
 ROWS=${4:-60}
 WORK=$(mktemp -d)
-SOCKET=$WORK/tmux.sock
+SOCKET=
 cleanup() {
-  tmux -S "$SOCKET" kill-server 2>/dev/null || true
+  local socket
+  for socket in "$WORK"/*.sock; do tmux -S "$socket" kill-server 2>/dev/null || true; done
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -37,7 +38,9 @@ for name in "${PROGRAMS[@]}"; do
   [ "$name" = skull_view ] && [ -d "$ROOT/data" ] && dir=$ROOT/data  # skull.dot is read from there
   log=$WORK/$name.log
   rm -f "$log" "$WORK/pid"
-  tmux -S "$SOCKET" kill-server 2>/dev/null || true
+  # A server of its own each time: one told to end may still hold its socket.
+  if [ -n "$SOCKET" ]; then tmux -S "$SOCKET" kill-server 2>/dev/null || true; fi
+  SOCKET=$WORK/$name.sock
   env -u DISPLAY -u WAYLAND_DISPLAY COLORTERM=truecolor tmux -S "$SOCKET" -f /dev/null new-session -d \
     -x "$COLS" -y "$ROWS" "cd '$dir' && echo \$\$ >'$WORK/pid' && ANAGLYPH_PRESENT_LOG='$log' exec '$ENTRY' $name"
   tmux -S "$SOCKET" set -g escape-time 10
@@ -52,17 +55,13 @@ for name in "${PROGRAMS[@]}"; do
   sleep 0.7
   a0=$(cpu_ticks "$pid")
   s0=$(cpu_ticks "$server")
-  t0=$(date +%s%N)
   sleep "$SECONDS_RUN"
   a1=$(cpu_ticks "$pid")
   s1=$(cpu_ticks "$server")
-  t1=$(date +%s%N)
-  start_ns=$(awk 'NR == 1 { print $1 }' "$log")
   kill -TERM "$pid" 2>/dev/null || true
-  # The log's clock starts with the program: count the pictures in the window measured.
+  # The pictures of the last SECONDS of the log: the span measured.
   awk -v n="$name" -v a=$((a1 - a0)) -v s=$((s1 - s0)) -v hz="$hz" -v secs="$SECONDS_RUN" \
-    -v from=$(((t0 - t1) / 1)) 'BEGIN { }
-    { t[NR] = $1; b[NR] = $2 }
+    '{ t[NR] = $1; b[NR] = $2 }
     END {
       last = t[NR]; first = last - secs * 1e9; frames = 0; bytes = 0; most = 0
       for (i = 1; i <= NR; ++i) if (t[i] > first) { ++frames; bytes += b[i]; if (b[i] > most) most = b[i] }

@@ -19,14 +19,15 @@ BUILD=$(cd "$2" && pwd)
 LIMIT=${3:-2}
 SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 WORK=$(mktemp -d)
-SOCKET=$WORK/tmux.sock
+SOCKET=
 COLUMNS_=160
 ROWS_=50
 BANNER="Written in a fit of 3D experimentation in 1993."
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 cleanup() {
-  tmux -S "$SOCKET" kill-server 2>/dev/null || true
+  local socket
+  for socket in "$WORK"/*.sock; do tmux -S "$socket" kill-server 2>/dev/null || true; done
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -61,7 +62,9 @@ echo \$? >"$RUN/rc"
 stty -g >"$RUN/after"
 exec sleep 600
 SCRIPT
-  tm kill-server 2>/dev/null || true
+  # A server of its own each time: one told to end may still hold its socket.
+  if [ -n "$SOCKET" ]; then tm kill-server 2>/dev/null || true; fi
+  SOCKET=$WORK/$tag.sock
   env -u DISPLAY -u WAYLAND_DISPLAY COLORTERM=truecolor \
     tmux -S "$SOCKET" -f /dev/null new-session -d -x "$COLUMNS_" -y "$ROWS_" "bash $RUN/pane.sh"
   tm set -g escape-time 10
