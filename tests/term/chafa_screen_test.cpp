@@ -197,6 +197,32 @@ TEST(ChafaScreen, ShowsThePairsSideBySide) {
   EXPECT_EQ(screen.Rect(), (CellRect{13, 0, 53, 20}));
 }
 
+// Where the terminal shows images, the picture is one, placed at its cell
+// and as many pixels as its cells: the reducer's output, not Chafa's scaling.
+TEST(ChafaScreen, DrawsAnImageInPixelModes) {
+  gchar term[] = "TERM=foot";
+  gchar* environment[] = {term, nullptr};
+  ChafaTermInfo* info = TermInfoFor(PictureMode::Sixels, environment);
+  ChafaScreen screen(info, PictureMode::Sixels);
+  chafa_term_info_unref(info);
+  screen.Resize(100, 30, 8, 16);  // 800 x 480 pixels: the picture 640 x 480, at column 10
+  ASSERT_EQ(screen.Rect(), (CellRect{10, 0, 80, 30}));
+  Frame frame;
+  frame.Set(0, 0, 1);
+  std::string out;
+  ASSERT_TRUE(screen.Render(frame.View(), out));
+  const size_t at = out.find("\x1b[1;11H");
+  const size_t sixels = out.find("\x1bP");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_NE(sixels, std::string::npos);
+  EXPECT_LT(at, sixels);
+  // The raster attributes: the picture's pixels.
+  EXPECT_NE(out.find("\"1;1;640;480"), std::string::npos) << out.substr(sixels, 40);
+  EXPECT_NE(out.find("\x1b\\", sixels), std::string::npos);
+  out.clear();
+  EXPECT_FALSE(screen.Render(frame.View(), out));
+}
+
 TEST(ChoosePictureMode, PixelsWhereShownElseTruecolourWhereSaidElse256) {
   struct Case {
     const char* term;

@@ -2,9 +2,13 @@
 // emulator and says what it shows.
 //   pane_check scene FILE COLUMNS ROWS      red and blue cells, the red view right of the blue (exit 0), or not (1)
 //   pane_check colours FILE COLUMNS ROWS    how many half-cells are red, blue, cyan and grey
+//   pane_check extent FILE COLUMNS ROWS     the first column, first row and number of rows of cells not
+//                                           in the terminal's own background (a capture pads each row's
+//                                           end in the colours it ends with, so no last column)
 //   pane_check png FILE COLUMNS ROWS OUT    the cells as a picture, 8 x 16 pixels each
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -44,6 +48,25 @@ int Colours(const term_test::VtermScreen& screen) {
     }
   }
   std::printf("red %ld blue %ld cyan %ld grey %ld\n", red, blue, cyan, grey);
+  return 0;
+}
+
+int Extent(const term_test::VtermScreen& screen) {
+  int left = screen.Columns(), top = screen.Rows(), right = -1, bottom = -1;
+  for (int row = 0; row < screen.Rows(); ++row) {
+    for (int column = 0; column < screen.Columns(); ++column) {
+      if (screen.At(column, row).bg.isDefault) continue;
+      left = std::min(left, column);
+      right = std::max(right, column);
+      top = std::min(top, row);
+      bottom = std::max(bottom, row);
+    }
+  }
+  if (right < 0) {
+    std::printf("none\n");
+  } else {
+    std::printf("%d %d %d\n", left, top, bottom - top + 1);
+  }
   return 0;
 }
 
@@ -95,12 +118,17 @@ int Png(const term_test::VtermScreen& screen, const char* out) {
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
-  if (!(((what == "scene" || what == "colours") && argc == 5) || (what == "png" && argc == 6))) {
-    std::fprintf(stderr, "usage: pane_check scene|colours FILE COLUMNS ROWS | png FILE COLUMNS ROWS OUT\n");
+  if (!(((what == "scene" || what == "colours" || what == "extent") && argc == 5) || (what == "png" && argc == 6))) {
+    std::fprintf(stderr, "usage: pane_check scene|colours|extent FILE COLUMNS ROWS | png FILE COLUMNS ROWS OUT\n");
     return 2;
   }
   term_test::VtermScreen screen(std::stoi(argv[3]), std::stoi(argv[4]));
-  screen.Feed(ReadFile(argv[2]), /*newlines=*/true);
+  std::string capture = ReadFile(argv[2]);
+  // The capture ends its last row with a line end too: on the bottom row one
+  // more would scroll the screen.
+  if (!capture.empty() && capture.back() == '\n') capture.pop_back();
+  screen.Feed(capture, /*newlines=*/true);
   if (what == "colours") return Colours(screen);
+  if (what == "extent") return Extent(screen);
   return what == "scene" ? Scene(screen) : Png(screen, argv[5]);
 }

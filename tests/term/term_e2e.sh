@@ -9,6 +9,7 @@
 #   break     Ctrl+C: 255, no banner
 #   signals   SIGTERM and SIGHUP: 255; SIGSEGV: the signal's own death
 #   error     skull_view without its point file: 2, the report on the screen
+#   resize    the picture follows the terminal's size: 4:3, centred, all of it drawn anew
 #   views     Ctrl+F6 shows the next view (red-cyan: cyan for blue), Ctrl+Shift+F6
 #             the one before; the program never sees them
 # After every way out, the terminal's settings (stty -g) and modes (alternate
@@ -182,6 +183,27 @@ case $CASE in
     start skull_view error "$WORK/empty"
     ended 2 "Runtime error 002 at "
     grep -q "Runtime error 002 at " "$RUN/err" || fail "the report did not go to standard error"
+    ;;
+  resize)
+    start cube_spin resize
+    expect_scene cube_spin
+    tm capture-pane -p -e -N >"$WORK/pane.txt"
+    extent=$("$BUILD/pane_check" extent "$WORK/pane.txt" "$COLUMNS_" "$ROWS_")
+    [ "$extent" = "13 0 50" ] || fail "the picture starts at column, row and spans rows $extent, not 13 0 50"
+    COLUMNS_=100
+    ROWS_=40
+    tm resize-window -x "$COLUMNS_" -y "$ROWS_"
+    tm send-keys -R  # the pane's screen cleared behind the program's back: only a redraw fills it
+    for i in $(seq 50); do
+      tm capture-pane -p -e -N >"$WORK/pane.txt"
+      extent=$("$BUILD/pane_check" extent "$WORK/pane.txt" "$COLUMNS_" "$ROWS_")
+      [ "$extent" = "0 1 38" ] && break
+      sleep 0.1
+    done
+    [ "$extent" = "0 1 38" ] || fail "after the resize the picture starts at column, row and spans rows $extent, not 0 1 38"
+    expect_scene cube_spin
+    tm send-keys Escape
+    ended 0 banner
     ;;
   views)
     start cube_spin views
