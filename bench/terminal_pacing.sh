@@ -25,8 +25,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ENTRY=$BUILD/anaglyph_term
-[ -x "$ENTRY" ] || { echo "no $ENTRY: build the terminal host first" >&2; exit 1; }
 PROGRAMS=(star_wander star_circle cube_spin point_wave surface_spin skull_view cube_keys)
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
@@ -34,6 +32,7 @@ hz=$(getconf CLK_TCK)
 
 printf '%-13s %9s %10s %9s %11s %11s\n' program cpu_ms/s tmux_ms/s frames/s bytes/frame max_bytes
 for name in "${PROGRAMS[@]}"; do
+  [ -x "$BUILD/$name" ] || continue
   dir=$WORK
   [ "$name" = skull_view ] && [ -d "$ROOT/data" ] && dir=$ROOT/data  # skull.dot is read from there
   log=$WORK/$name.log
@@ -42,7 +41,7 @@ for name in "${PROGRAMS[@]}"; do
   if [ -n "$SOCKET" ]; then tmux -S "$SOCKET" kill-server 2>/dev/null || true; fi
   SOCKET=$WORK/$name.sock
   env -u DISPLAY -u WAYLAND_DISPLAY COLORTERM=truecolor tmux -S "$SOCKET" -f /dev/null new-session -d \
-    -x "$COLS" -y "$ROWS" "cd '$dir' && echo \$\$ >'$WORK/pid' && ANAGLYPH_PRESENT_LOG='$log' exec '$ENTRY' $name"
+    -x "$COLS" -y "$ROWS" "cd '$dir' && echo \$\$ >'$WORK/pid' && ANAGLYPH_PRESENT_LOG='$log' exec '$BUILD/$name'"
   tmux -S "$SOCKET" set -g escape-time 10
   for i in $(seq 100); do [ -s "$WORK/pid" ] && break; sleep 0.02; done
   pid=$(cat "$WORK/pid")

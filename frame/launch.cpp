@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frame/host_options.h"
+#include "frame/term/terminal.h"
 #include "frame/window.h"
 
 namespace frame {
@@ -13,14 +14,16 @@ int RunMain(const Program& program, int argc, char** argv) {
   if (parsed.exitNow) return *parsed.exitNow;
   switch (parsed.options.host) {
     case HostChoice::Terminal:
-      std::fprintf(stderr, "%s: this build has no terminal host; leave out --host, or give --host window\n",
-                   std::string(program.name).c_str());
-      return 1;
-    case HostChoice::Auto:
+      return RunInTerminal(program, parsed.options);
     case HostChoice::Window:
+      return RunInWindow(program, parsed.options);
+    case HostChoice::Auto:
       break;
   }
-  return RunInWindow(program, parsed.options);
+  // The window where a display answers; else the terminal the program was
+  // started from; with neither, the window's one line on why not.
+  if (WindowProblem().empty() || !TerminalProblem().empty()) return RunInWindow(program, parsed.options);
+  return RunInTerminal(program, parsed.options);
 }
 
 }  // namespace frame

@@ -8,8 +8,13 @@
 
 namespace frame {
 
+std::string WindowProblem() {
+  static const std::string problem = CheckDisplay();
+  return problem;
+}
+
 int RunInWindow(const Program& program, const HostOptions& /*options: not yet shown*/) {
-  if (const std::string problem = CheckDisplay(); !problem.empty()) {
+  if (const std::string problem = WindowProblem(); !problem.empty()) {
     std::fprintf(stderr, "%s: %s\n", std::string(program.name).c_str(), problem.c_str());
     return 1;
   }

@@ -10,7 +10,7 @@ namespace frame {
 
 std::string TerminalProblem() { return TermHost::CheckTerminal(); }
 
-int RunInTerminal(const Program& program, View view) {
+int RunInTerminal(const Program& program, const HostOptions& options) {
   if (const std::string problem = TerminalProblem(); !problem.empty()) {
     std::fprintf(stderr, "%s: %s\n", std::string(program.name).c_str(), problem.c_str());
     return 1;
@@ -23,7 +23,7 @@ int RunInTerminal(const Program& program, View view) {
   RunResult result;
   TextScreen text;
   {
-    TermHost host(view);
+    TermHost host(options.view);
     Machine machine(host);
     if (errors) machine.SetErrorStream(errors);
     result = RunProgram(program, machine);

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "frame/host_options.h"
 #include "frame/lifecycle.h"
-#include "frame/view.h"
 
 namespace frame {
 
@@ -15,7 +15,7 @@ std::string TerminalProblem();
 
 // Takes the terminal over while the program runs and gives it back as it was
 // found; then the banner after a normal end, or the runtime's report after a
-// runtime error. Returns the exit code.
-int RunInTerminal(const Program& program, View view = View::Anaglyph);
+// runtime error. Of options it shows the view. Returns the exit code.
+int RunInTerminal(const Program& program, const HostOptions& options);
 
 }  // namespace frame

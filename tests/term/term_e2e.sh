@@ -24,6 +24,7 @@ SOCKET=
 COLUMNS_=160
 ROWS_=50
 BANNER="Written in a fit of 3D experimentation in 1993."
+unset DISPLAY
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 cleanup() {
@@ -42,10 +43,11 @@ fail() {
 
 tm() { tmux -S "$SOCKET" "$@"; }
 
-# The program's command: its own executable where it chooses the terminal by
-# itself, else the terminal's entry point.
+# The program's command, started plainly: with no display it takes the
+# terminal. ARGS, when set, follow it.
+ARGS=
 command_for() {
-  echo "$BUILD/anaglyph_term $1"
+  echo "$BUILD/$1 $ARGS"
 }
 
 # start NAME TAG [DIR]: a fresh pane running NAME in DIR (default data/, where
@@ -66,7 +68,7 @@ SCRIPT
   # A server of its own each time: one told to end may still hold its socket.
   if [ -n "$SOCKET" ]; then tm kill-server 2>/dev/null || true; fi
   SOCKET=$WORK/$tag.sock
-  env -u DISPLAY -u WAYLAND_DISPLAY COLORTERM=truecolor \
+  env -u WAYLAND_DISPLAY ${DISPLAY:+DISPLAY=$DISPLAY} COLORTERM=truecolor \
     tmux -S "$SOCKET" -f /dev/null new-session -d -x "$COLUMNS_" -y "$ROWS_" "bash $RUN/pane.sh"
   tm set -g escape-time 10
   tm set -g remain-on-exit on
@@ -229,6 +231,12 @@ case $CASE in
     until_colours '[ "$blue" -gt 0 ] && [ "$cyan" -eq 0 ]'
     tm send-keys C-S-F6  # back past the anaglyph: the wiggle's grey pictures
     until_colours '[ "$blue" -eq 0 ] && [ "$red" -eq 0 ] && [ "$grey" -gt 0 ]'
+    tm send-keys Escape
+    ended 0 banner
+    # Asked for on the command line, with a display there too.
+    ARGS="--host terminal --view red-cyan"
+    DISPLAY=:999 start cube_spin views_option
+    until_colours '[ "$blue" -eq 0 ] && [ "$cyan" -gt 0 ] && [ "$red" -gt 0 ]'
     tm send-keys Escape
     ended 0 banner
     ;;
