@@ -57,10 +57,10 @@ run cube_spin --view parallel --scale 2 --fullscreen
 grep -q "no display" "$dir/err" || fail "good options and no display: $(cat "$dir/err")"
 [ -s "$dir/out" ] && fail "good options and no display: wrote to standard output"
 
-# A host this build lacks is said plainly (exit 1: the options were right).
+# The terminal asked for where there is none is said plainly (exit 1: the options were right).
 run cube_spin --host terminal
 [ $status -eq 1 ] || fail "--host terminal exited $status, not 1"
-[ "$(lines "$dir/err")" -eq 1 ] && grep -q "no terminal host" "$dir/err" || fail "--host terminal: $(cat "$dir/err")"
+[ "$(lines "$dir/err")" -eq 1 ] && grep -q "not a terminal" "$dir/err" || fail "--host terminal: $(cat "$dir/err")"
 
 [ $failures -eq 0 ] && echo "all program option checks passed"
 [ $failures -eq 0 ]
