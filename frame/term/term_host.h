@@ -65,7 +65,6 @@ class TermHost final : public Host {
   std::array<uint8_t, 64000> pixels_{};
   std::array<uint8_t, 768> dac_{};
   std::FILE* presentLog_ = nullptr;
-  uint64_t frameBytes_ = 0;  // of the picture being written, for the log
 };
 
 }  // namespace frame
