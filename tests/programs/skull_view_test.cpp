@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "frame/record_file.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
 
 namespace points::skull {
@@ -51,17 +52,9 @@ class SkullViewTest : public ::testing::Test {
   void SetUp() override {
     frame::InitUnits(points::kSkullView);
     previous_ = fs::current_path();
-    char pattern[] = "/tmp/skull_view_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     fs::current_path(dir_);
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    std::error_code ignored;
-    fs::permissions(dir_ / PointFileName, fs::perms::owner_all, ignored);
-    fs::remove_all(dir_, ignored);
-  }
+  void TearDown() override { fs::current_path(previous_); }
 
   void WriteFile(const std::vector<uint8_t>& bytes) {
     std::ofstream out(dir_ / PointFileName, std::ios::binary);
@@ -70,11 +63,9 @@ class SkullViewTest : public ::testing::Test {
 
   // Runs the program; Escape is typed before its look at the keyboard in frame `frames`.
   frame::RunResult Run(int frames = 1) {
-    int polls = 0;
-    tm.machine.SetKeyPollHook([&] {
-      if (++polls == frames) tm.machine.PushKey(27, 0x01);
+    return tm.RunFor(kSkullView, frames, [&](int frame) {
+      if (frame == frames) tm.machine.PushKey(27, 0x01);
     });
-    return frame::RunProgram(kSkullView, tm.machine);
   }
 
   // code < 0: any of the system's refusals, which is not 0.
@@ -93,7 +84,8 @@ class SkullViewTest : public ::testing::Test {
   }
 
   testing_support::TestMachine tm;
-  fs::path dir_;
+  const testing_support::TempDir temp_;
+  const fs::path dir_ = temp_.Path();
   fs::path previous_;
 };
 
@@ -108,11 +100,9 @@ TEST_F(SkullViewTest, ShortFilesStopWith100) {
     bytes.resize(size);
     WriteFile(bytes);
     testing_support::TestMachine fresh;
-    int polls = 0;
-    fresh.machine.SetKeyPollHook([&] { ++polls; });
-    const frame::RunResult result = frame::RunProgram(kSkullView, fresh.machine);
+    // Not a single frame is drawn.
+    const frame::RunResult result = fresh.RunFor(kSkullView, 0);
     EXPECT_EQ(result.exitCode, frame::dos_error::kDiskRead) << size;
-    EXPECT_EQ(polls, 0) << "no frame is drawn";
     EXPECT_TRUE(IsRunErrorReport(fresh.ErrorOutput(), 100)) << fresh.ErrorOutput();
   }
 }
@@ -164,14 +154,13 @@ TEST_F(SkullViewTest, FileOf4200BytesRunsAndLongerFilesShowTheirFirst700Records)
   const auto pictureAfter = [this](int frames) {
     testing_support::TestMachine machine;
     std::vector<uint8_t> picture;
-    int polls = 0;
-    machine.machine.SetKeyPollHook([&] {
-      if (++polls == frames) {
+    const frame::RunResult result = machine.RunFor(kSkullView, frames, [&](int frame) {
+      if (frame == frames) {
         picture.assign(machine.Memory(), machine.Memory() + 65536);
         machine.machine.PushKey(27, 0x01);
       }
     });
-    EXPECT_EQ(frame::RunProgram(kSkullView, machine.machine).exitCode, 0);
+    EXPECT_EQ(result.exitCode, 0);
     return picture;
   };
   const std::vector<uint8_t> exact = pictureAfter(3);
@@ -219,11 +208,10 @@ TEST_F(SkullViewTest, DivisionFaultOfTheProjectionStopsWith200) {
   std::vector<Point3D> points(PointCount, Point3D{0, 0, -62});
   points[350] = *found;
   WriteFile(EncodePointRecords(points));
-  int polls = 0;
-  tm.machine.SetKeyPollHook([&] { ++polls; });
-  const frame::RunResult result = frame::RunProgram(kSkullView, tm.machine);
+  int frames = 0;
+  const frame::RunResult result = tm.RunFor(kSkullView, 23, [&](int frame) { frames = frame; });
   EXPECT_EQ(result.exitCode, frame::dos_error::kDivisionByZero);
-  EXPECT_EQ(polls, 23) << "stopped while drawing frame 24";
+  EXPECT_EQ(frames, 23) << "stopped while drawing frame 24";
   EXPECT_TRUE(IsRunErrorReport(tm.ErrorOutput(), 200)) << tm.ErrorOutput();
   EXPECT_EQ(tm.machine.GetVga().Mode(), frame::kMode13h);
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
 #include "tools/recorder/recorder.h"
 
@@ -147,13 +147,13 @@ TEST(SurfaceSpin, EveryFrameShowsExactlyItsOwnPointsInsideTheBounds) {
 }
 
 TEST(SurfaceSpin, RecordedMotionRepeatsEvery360Frames) {
-  const std::string raw = (std::filesystem::temp_directory_path() / "surface_spin_period_test.raw").string();
+  const testing_support::TempDir dir;
+  const std::string raw = dir.File("period.raw");
   auto parsed = recorder::ParseArguments({"surface_spin", "--frames", "361", "--raw", raw});
   ASSERT_TRUE(std::holds_alternative<recorder::Options>(parsed));
   ASSERT_EQ(recorder::Record(std::get<recorder::Options>(parsed), stderr), 0);
   std::ifstream in(raw, std::ios::binary);
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(raw);
   constexpr size_t kFrame = 64000 + 768;
   ASSERT_EQ(bytes.size(), 361 * kFrame);
   const auto frame = [&bytes](int n) {

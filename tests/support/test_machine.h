@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "frame/headless.h"
+#include "frame/lifecycle.h"
 #include "frame/machine.h"
 #include "frame/runtime.h"
 
@@ -25,6 +27,15 @@ class TestMachine {
   const uint8_t* Dac() const { return machine.GetVga().Dac(); }
   // Every byte of the 64 KB window set to value, as a program's stores would.
   void FillVideo(uint8_t value);
+
+  // Runs program on this machine to its end. onFrame(n) is called at the
+  // program's n-th look at the keyboard, the end of its frame n, where a test
+  // types its keys. A program still running at look maxFrames + 1 is stopped
+  // there and the test fails, so a test whose expected ending does not come
+  // fails at once instead of waiting for its timeout; the result is then
+  // exit code -1, not a normal end.
+  frame::RunResult RunFor(const frame::Program& program, int maxFrames,
+                          const std::function<void(int)>& onFrame = nullptr);
 
  private:
   std::FILE* errors_;

@@ -14,6 +14,7 @@
 #include "frame/runtime.h"
 #include "mode13/mode13.h"
 #include "programs/registry.h"
+#include "tests/support/temp_dir.h"
 #include "tools/gif/gif_writer.h"
 #include "tools/recorder/recorder.h"
 
@@ -159,8 +160,6 @@ void ExpectShowsFrames(const std::string& path, const std::vector<RawFrame>& fra
   EXPECT_NEAR(static_cast<double>(t), std::max<double>(length, t - gif.images.back().delay + 2), 1.0);
 }
 
-std::string TempPath(const std::string& name) { return testing::TempDir() + "/anaglyph_gif_" + name; }
-
 std::vector<RawFrame> RecordFrames(const recorder::Options& options, uint64_t* endNs) {
   std::vector<RawFrame> frames;
   const recorder::Recording recording =
@@ -184,6 +183,7 @@ recorder::Options OptionsFor(const char* program, int frames) {
 // The recorder's --gif against the frames of the same run; --from drops the
 // first ones and starts the clock at the first written.
 TEST(RecordedGif, ShowsEveryFrameOfATenHertzProgram) {
+  const testing_support::TempDir dir;
   for (const char* name : {"star_circle", "star_wander"}) {
     SCOPED_TRACE(name);
     recorder::Options options = OptionsFor(name, 24);
@@ -194,7 +194,7 @@ TEST(RecordedGif, ShowsEveryFrameOfATenHertzProgram) {
     uint64_t endNs = 0;
     std::vector<RawFrame> frames = RecordFrames(options, &endNs);
     ASSERT_EQ(frames.size(), 24u);
-    options.gifPath = TempPath(std::string(name) + ".gif");
+    options.gifPath = dir.File(std::string(name) + ".gif");
     options.from = 5;
     std::FILE* quiet = std::tmpfile();
     ASSERT_EQ(recorder::Record(options, quiet), 0);
@@ -205,7 +205,6 @@ TEST(RecordedGif, ShowsEveryFrameOfATenHertzProgram) {
     const Decoded gif = Decode(options.gifPath);
     ASSERT_EQ(gif.images.size(), frames.size());
     for (const Shown& image : gif.images) EXPECT_EQ(image.delay, 10);
-    std::remove(options.gifPath.c_str());
   }
 }
 
@@ -239,8 +238,9 @@ TEST(RecordedGif, RetracePacedProgramKeepsToTheClock) {
   uint64_t endNs = 0;
   const std::vector<RawFrame> frames = RecordFrames(options, &endNs);
   ASSERT_EQ(frames.size(), 140u);
+  const testing_support::TempDir dir;
   EXPECT_NEAR(static_cast<double>(frames.back().ns - frames.front().ns), 139 * 1e9 / 70.086, 1.0);
-  options.gifPath = TempPath("retrace.gif");
+  options.gifPath = dir.File("retrace.gif");
   std::FILE* quiet = std::tmpfile();
   ASSERT_EQ(recorder::Record(options, quiet), 0);
   std::fclose(quiet);
@@ -248,7 +248,6 @@ TEST(RecordedGif, RetracePacedProgramKeepsToTheClock) {
   const Decoded gif = Decode(options.gifPath);
   for (const Shown& image : gif.images) EXPECT_TRUE(image.delay == 2 || image.delay == 3) << image.delay;
   EXPECT_NEAR(static_cast<double>(gif.images.size()), 140 / 2.0, 10);
-  std::remove(options.gifPath.c_str());
 }
 
 // Synthetic frames for the writer: a 10 x 10 square at a place, in a colour,
@@ -262,8 +261,8 @@ RawFrame Square(int x, int y, uint8_t colour, uint64_t ns, uint8_t brightness = 
   return f;
 }
 
-std::string Write(const std::string& name, const std::vector<RawFrame>& frames, uint64_t endNs, int scale = 0) {
-  const std::string path = TempPath(name);
+// Writes frames to path and returns it.
+std::string Write(const std::string& path, const std::vector<RawFrame>& frames, uint64_t endNs, int scale = 0) {
   gif::Writer writer;
   EXPECT_EQ(writer.Open(path, scale), "");
   for (const RawFrame& f : frames) writer.AddFrame(f.pixels.data(), f.dac.data(), f.ns);
@@ -284,7 +283,8 @@ TEST(GifWriter, SeventyHertzFramesKeepDelaysOfTwoCentisecondsOrMore) {
     frames.push_back(Square(place, 3 + place / 2, 5, ns, k == 150 || k == 151 ? 63 : 40));
   }
   const uint64_t endNs = frame::retrace::FrameStart(kFrames);
-  const std::string path = Write("seventy.gif", frames, endNs);
+  const testing_support::TempDir dir;
+  const std::string path = Write(dir.File("seventy.gif"), frames, endNs);
   ExpectShowsFrames(path, frames, endNs, 0);
   const Decoded gif = Decode(path);
   int longest = 0;
@@ -302,7 +302,6 @@ TEST(GifWriter, SeventyHertzFramesKeepDelaysOfTwoCentisecondsOrMore) {
   EXPECT_GE(longest, 40) << "the still frames were not one long image";
   EXPECT_GT(gif.images.size(), 70u);
   EXPECT_LT(gif.images.size(), 110u);
-  std::remove(path.c_str());
 }
 
 // Small cases on a centisecond scale: what becomes an image and how long it lasts.
@@ -340,14 +339,14 @@ TEST(GifWriter, ImagesAndDelays) {
        70'010 * kCs,
        {65535, 4465, 10}},
   };
+  const testing_support::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = Write("case.gif", c.frames, c.endNs);
+    const std::string path = Write(dir.File("case.gif"), c.frames, c.endNs);
     ExpectShowsFrames(path, c.frames, c.endNs, 0);
     std::vector<int> delays;
     for (const Shown& image : Decode(path).images) delays.push_back(image.delay);
     EXPECT_EQ(delays, c.delays);
-    std::remove(path.c_str());
   }
 }
 
@@ -359,7 +358,8 @@ TEST(GifWriter, ScaledPictureIsNearestNeighbourInTheFourToThreeShape) {
     for (int x = 0; x < 320; ++x) f.pixels[y * 320 + x] = static_cast<uint8_t>(x % 2 ? y : 255 - y);
   }
   for (int i = 0; i < 768; ++i) f.dac[i] = static_cast<uint8_t>(i % 64);
-  const std::string path = Write("scaled.gif", {f}, kCs * 10, 2);
+  const testing_support::TempDir dir;
+  const std::string path = Write(dir.File("scaled.gif"), {f}, kCs * 10, 2);
   const Decoded gif = Decode(path);
   ASSERT_EQ(gif.width, 640);
   ASSERT_EQ(gif.height, 480);
@@ -379,15 +379,16 @@ TEST(GifWriter, ScaledPictureIsNearestNeighbourInTheFourToThreeShape) {
   }
   for (int n : rowsPerSource) EXPECT_TRUE(n == 2 || n == 3) << n;
   ExpectShowsFrames(path, {f}, kCs * 10, 2);
-  std::remove(path.c_str());
 }
 
 TEST(GifWriter, ReportsWhatItCannotDo) {
+  const testing_support::TempDir dir;
   gif::Writer writer;
-  const std::string error = writer.Open("/nonexistent-dir/x.gif", 0);
-  EXPECT_NE(error.find("cannot write /nonexistent-dir/x.gif"), std::string::npos) << error;
+  const std::string missing = dir.File("missing/x.gif");
+  const std::string error = writer.Open(missing, 0);
+  EXPECT_NE(error.find("cannot write " + missing), std::string::npos) << error;
   gif::Writer empty;
-  const std::string path = TempPath("empty.gif");
+  const std::string path = dir.File("empty.gif");
   ASSERT_EQ(empty.Open(path, 0), "");
   EXPECT_NE(empty.Finish(0).find("no frames"), std::string::npos);
   EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr) << "an empty GIF was left behind";
