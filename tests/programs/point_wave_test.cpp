@@ -91,6 +91,33 @@ TEST_F(PointWaveTest, SpawnedPointLandsOnScreenAtTheFarDepth) {
   }
 }
 
+// Worked out by hand: screenY = ((((y - 630) x WaveTable[s]) div 20) + 630) div z
+// + 99, blueX = x div z + 159 and redX = (x + 100) div z + 159, every div
+// truncating toward zero.
+TEST_F(PointWaveTest, ProjectionMatchesValuesWorkedOutByHand) {
+  struct Case {
+    int16_t x, y, z, scalePhase;
+    uint16_t blueX, screenY, redX;
+    const char* working;
+  };
+  const Case cases[] = {
+      {1000, 945, 10, 25, 259, 191, 269, "315 x 19 = 5985, div 20 = 299; 929 div 10 = 92"},
+      {-350, 0, 13, 75, 133, 193, 140, "-630 x -19 = 11970, div 20 = 598; 1228 div 13 = 94; -350 div 13 = -26"},
+      {-10017, 1764, 63, 75, 0, 92, 2, "1134 x -19 = -21546, div 20 = -1077; -447 div 63 = -7"},
+      {-350, 252, 9, 5, 121, 156, 132, "-378 x 6 = -2268, div 20 = -113; 517 div 9 = 57; -250 div 9 = -27"},
+      {0, 1449, 40, 12, 159, 128, 161, "819 x 13 = 10647, div 20 = 532; 1162 div 40 = 29"},
+      {3000, 1764, 20, 0, 309, 130, 314, "scale 0 keeps the floor: 630 div 20 = 31"},
+  };
+  for (const Case& c : cases) {
+    s->scalePhase = c.scalePhase;
+    WavePoint p{c.x, c.y, c.z, 0, 0, 0, 0, 0};
+    ProjectWavePoint(*s, p);
+    EXPECT_EQ(p.blueX, c.blueX) << c.working;
+    EXPECT_EQ(p.screenY, c.screenY) << c.working;
+    EXPECT_EQ(p.redX, c.redX) << c.working;
+  }
+}
+
 TEST_F(PointWaveTest, OnScreenComparesUnsigned) {
   WavePoint p{0, 0, 5, 0, 0, 0, 0, 0};
   EXPECT_TRUE(WavePointOnScreen(p));
