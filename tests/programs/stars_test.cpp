@@ -253,7 +253,7 @@ TEST_F(StarCircle, AnyKeyQuitsAndAnExtendedKeyOneFrameLater) {
 // A star holds two pixels, its blue and its red image, so a frame holds at most
 // twice as many pixels as there are stars. Stars share pixels now and then:
 // star_wander's about one in seven, as they crowd on the outline at the back,
-// star_circle's about one in sixteen; a field with fewer stars falls short.
+// star_circle's about one in seventeen; a field with fewer stars falls short.
 TEST(StarfieldRecording, FramesHoldTwoPixelsPerStarLessTheOverlaps) {
   struct Case {
     const frame::Program* program;
