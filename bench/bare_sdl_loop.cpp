@@ -4,8 +4,10 @@
 // to the window in one step, then sleeps to the next frame's time. The step:
 //   renderer  the indexes through the palette into a texture, one scaled copy
 //             by the SDL renderer, present (what most SDL programs do)
-//   surface   one scaled blit of the 8-bit picture into the window's own
-//             pixels, no renderer (the cheapest SDL offers)
+//   surface   the 8-bit picture converted to the window's pixel format, then
+//             stretched into the window's own pixels, no renderer (the
+//             cheapest SDL offers: a scaled blit cannot convert formats, so
+//             the conversion is a blit of its own)
 //
 //   bare_sdl_loop INTERVAL_NS SECONDS [LOG [renderer|surface]]
 // LOG gets the time of every present, nanoseconds from the start, one a line.
@@ -18,9 +20,19 @@
 #include <string>
 #include <thread>
 
+namespace {
+
+// A step that draws nothing would make the yardstick an empty loop: stop at once.
+int Fail(const char* what) {
+  std::fprintf(stderr, "bare_sdl_loop: %s: %s\n", what, SDL_GetError());
+  return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: bare_sdl_loop INTERVAL_NS SECONDS [LOG]\n");
+    std::fprintf(stderr, "usage: bare_sdl_loop INTERVAL_NS SECONDS [LOG [renderer|surface]]\n");
     return 2;
   }
   const auto interval = std::chrono::nanoseconds(std::strtoull(argv[1], nullptr, 10));
@@ -28,13 +40,12 @@ int main(int argc, char** argv) {
   std::FILE* log = argc > 3 ? std::fopen(argv[3], "w") : nullptr;
   const bool surfaceMode = argc > 4 && std::string(argv[4]) == "surface";
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "bare_sdl_loop: %s\n", SDL_GetError());
-    return 1;
-  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail("SDL_Init");
   SDL_Window* window = SDL_CreateWindow("bare_sdl_loop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, 0);
+  if (!window) return Fail("SDL_CreateWindow");
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  SDL_Surface* converted = nullptr;  // surface mode: the picture in the window's format
   SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 320, 200, 8, SDL_PIXELFORMAT_INDEX8);
   uint32_t colours[256];
   SDL_Color palette[256];
@@ -45,10 +56,16 @@ int main(int argc, char** argv) {
   SDL_SetPaletteColors(picture->format->palette, palette, 0, 256);
   if (surfaceMode) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* screen = SDL_GetWindowSurface(window);
+    if (!screen) return Fail("SDL_GetWindowSurface");
+    converted = SDL_CreateRGBSurfaceWithFormat(0, 320, 200, 32, screen->format->format);
+    if (!converted) return Fail("SDL_CreateRGBSurfaceWithFormat");
   } else {
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) return Fail("SDL_CreateRenderer");
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
+    if (!texture) return Fail("SDL_CreateTexture");
   }
   auto* pixels = static_cast<uint8_t*>(picture->pixels);  // pitch 320
   uint32_t seed = 1;
@@ -65,20 +82,22 @@ int main(int argc, char** argv) {
     }
     if (surfaceMode) {
       SDL_Surface* screen = SDL_GetWindowSurface(window);
-      SDL_BlitScaled(picture, nullptr, screen, nullptr);
-      SDL_UpdateWindowSurface(window);
+      if (!screen) return Fail("SDL_GetWindowSurface");
+      if (SDL_BlitSurface(picture, nullptr, converted, nullptr) != 0) return Fail("SDL_BlitSurface (convert)");
+      if (SDL_BlitScaled(converted, nullptr, screen, nullptr) != 0) return Fail("SDL_BlitScaled (stretch)");
+      if (SDL_UpdateWindowSurface(window) != 0) return Fail("SDL_UpdateWindowSurface");
     } else {
       void* target = nullptr;
       int pitch = 0;
-      if (SDL_LockTexture(texture, nullptr, &target, &pitch) == 0) {
-        for (int y = 0; y < 200; ++y) {
-          auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + y * pitch);
-          for (int x = 0; x < 320; ++x) row[x] = colours[pixels[y * picture->pitch + x]];
-        }
-        SDL_UnlockTexture(texture);
+      if (SDL_LockTexture(texture, nullptr, &target, &pitch) != 0) return Fail("SDL_LockTexture");
+      for (int y = 0; y < 200; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + y * pitch);
+        for (int x = 0; x < 320; ++x) row[x] = colours[pixels[y * picture->pitch + x]];
       }
-      SDL_RenderClear(renderer);
-      SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+      SDL_UnlockTexture(texture);
+      if (SDL_RenderClear(renderer) != 0 || SDL_RenderCopy(renderer, texture, nullptr, nullptr) != 0) {
+        return Fail("SDL_RenderCopy");
+      }
       SDL_RenderPresent(renderer);
     }
     const auto now = std::chrono::steady_clock::now();
@@ -91,6 +110,7 @@ int main(int argc, char** argv) {
   if (log) std::fclose(log);
   if (texture) SDL_DestroyTexture(texture);
   if (renderer) SDL_DestroyRenderer(renderer);
+  if (converted) SDL_FreeSurface(converted);
   SDL_FreeSurface(picture);
   SDL_DestroyWindow(window);
   SDL_Quit();

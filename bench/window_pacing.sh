@@ -5,11 +5,14 @@
 # second of warm-up, with ANAGLYPH_PRESENT_LOG recording its presents; beside
 # it, at the same time and each in an X server of its own, bench's
 # bare_sdl_loop presents at the program's target rate in a window of the same
-# size, once through the SDL renderer ("bare") and once blitting into the
-# window's own pixels ("blit"). For each it prints the CPU used per second of
-# running (all threads, from /proc/PID/stat) and the median and
-# 99th-percentile interval between presents; ratio is the program's CPU over
-# the bare loop's, err% the program's median off its target.
+# size, once blitting into the window's own pixels ("blit", the yardstick:
+# convert, then stretch, every frame) and once through the SDL renderer
+# ("bare"). For each it prints the CPU used per second of running (all
+# threads, from /proc/PID/task/*/schedstat) and the median and 99th-percentile interval
+# between presents; ratio is the program's CPU over the blit loop's, med% and
+# p99% the program's median and 99th percentile off its target; threads and
+# rss_MB the program's threads and resident memory at the end of the run.
+# A yardstick that fails (a blit refused) stops the script.
 # window_probe (built with the tests) stands in for a retrace-paced program.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -44,7 +47,8 @@ start_x() {  # start_x TAG: a fresh X server, its display in DISP
   DISP=":$(head -1 "$WORK/$1.display")"
 }
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# CPU time of all of a process's threads so far, in ns (finer than the 10 ms ticks of /proc/PID/stat).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'; }
 
 # stats FILE FROM_NS: median and 99th percentile of the intervals, in ms.
 stats() {
@@ -54,9 +58,8 @@ stats() {
          printf "%.3f %.3f %d\n", m, p, NR }'
 }
 
-hz=$(getconf CLK_TCK)
-printf '%-13s %9s | %8s %8s %6s %8s | %9s %9s %7s | %9s %9s | %9s %9s\n' program target_ms cpu_ms/s \
-  bare_ms/s ratio blit_ms/s median_ms p99_ms err% bare_med bare_p99 blit_med blit_p99
+printf '%-13s %9s | %8s %8s %6s %8s | %9s %9s %7s %7s | %9s %9s | %9s %9s | %7s %6s\n' program target_ms \
+  cpu_ms/s blit_ms/s ratio bare_ms/s median_ms p99_ms med% p99% blit_med blit_p99 bare_med bare_p99 threads rss_MB
 for entry in "${PROGRAMS[@]}"; do
   name=${entry%%:*}
   interval=${entry##*:}
@@ -73,30 +76,34 @@ for entry in "${PROGRAMS[@]}"; do
   (cd "$dir" && DISPLAY=$da ANAGLYPH_PRESENT_LOG=$WORK/$name.log exec "$BUILD/$name" >/dev/null 2>"$WORK/$name.err") &
   pid=$!
   PIDS+=($pid)
-  DISPLAY=$db "$BUILD/bare_sdl_loop" "$interval" $((SECONDS_RUN + 2)) "$WORK/$name.bare" 2>/dev/null &
+  DISPLAY=$db "$BUILD/bare_sdl_loop" "$interval" $((SECONDS_RUN + 2)) "$WORK/$name.bare" 2>"$WORK/bare.err" &
   bare=$!
   PIDS+=($bare)
-  DISPLAY=$dc "$BUILD/bare_sdl_loop" "$interval" $((SECONDS_RUN + 2)) "$WORK/$name.blit" surface 2>/dev/null &
+  DISPLAY=$dc "$BUILD/bare_sdl_loop" "$interval" $((SECONDS_RUN + 2)) "$WORK/$name.blit" surface 2>"$WORK/blit.err" &
   blit=$!
   PIDS+=($blit)
   sleep 1
-  a0=$(cpu_ticks $pid)
-  b0=$(cpu_ticks $bare)
-  c0=$(cpu_ticks $blit)
+  a0=$(cpu_ns $pid)
+  b0=$(cpu_ns $bare)
+  c0=$(cpu_ns $blit)
   sleep "$SECONDS_RUN"
-  a1=$(cpu_ticks $pid)
-  b1=$(cpu_ticks $bare)
-  c1=$(cpu_ticks $blit)
+  a1=$(cpu_ns $pid)
+  b1=$(cpu_ns $bare)
+  c1=$(cpu_ns $blit)
+  threads=$(awk '/^Threads:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo -)
+  rss=$(awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status" 2>/dev/null || echo -)
   kill -TERM $pid 2>/dev/null || true
   wait $pid 2>/dev/null || true
-  wait $bare 2>/dev/null || true
-  wait $blit 2>/dev/null || true
+  for loop in $bare $blit; do
+    wait $loop || { echo "bare_sdl_loop failed beside $name:" >&2; cat "$WORK/bare.err" "$WORK/blit.err" >&2; exit 1; }
+  done
   read -r med p99 _ < <(stats "$WORK/$name.log" 1000000000)
   read -r bmed bp99 _ < <(stats "$WORK/$name.bare" 1000000000)
   read -r cmed cp99 _ < <(stats "$WORK/$name.blit" 1000000000)
-  awk -v n="$name" -v t="$interval" -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v c=$((c1 - c0)) -v hz="$hz" \
-    -v s="$SECONDS_RUN" -v m="$med" -v p="$p99" -v bm="$bmed" -v bp="$bp99" -v cm="$cmed" -v cp="$cp99" 'BEGIN {
-      ca = a * 1000 / hz / s; cb = b * 1000 / hz / s; cc = c * 1000 / hz / s;
-      printf "%-13s %9.3f | %8.1f %8.1f %6.2f %8.1f | %9s %9s %+7.2f | %9s %9s | %9s %9s\n", n, t / 1e6, ca, cb,
-        (cb > 0 ? ca / cb : 0), cc, m, p, (m - t / 1e6) * 100 / (t / 1e6), bm, bp, cm, cp }'
+  awk -v n="$name" -v t="$interval" -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v c=$((c1 - c0)) \
+    -v s="$SECONDS_RUN" -v m="$med" -v p="$p99" -v bm="$bmed" -v bp="$bp99" -v cm="$cmed" -v cp="$cp99" \
+    -v th="$threads" -v rss="$rss" 'BEGIN {
+      ca = a / 1e6 / s; cb = b / 1e6 / s; cc = c / 1e6 / s; tm = t / 1e6;
+      printf "%-13s %9.3f | %8.1f %8.1f %6.2f %8.1f | %9s %9s %+7.2f %+7.2f | %9s %9s | %9s %9s | %7s %6s\n", n, tm,
+        ca, cc, (cc > 0 ? ca / cc : 0), cb, m, p, (m - tm) * 100 / tm, (p - tm) * 100 / tm, cm, cp, bm, bp, th, rss }'
 done
