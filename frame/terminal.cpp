@@ -27,19 +27,26 @@ std::string Cp437ToUtf8(uint8_t character) {
 }
 
 std::string RenderTextScreen(const TextScreen& screen, bool ansi) {
+  const auto rowHoldsAnything = [&screen](int row) {
+    for (int column = 0; column < TextScreen::kColumns; ++column) {
+      if (!IsBlank(screen.At(row, column))) return true;
+    }
+    return false;
+  };
   int lastRow = screen.CursorColumn() > 0 ? screen.CursorRow() : screen.CursorRow() - 1;
   for (int row = TextScreen::kRows - 1; row > lastRow; --row) {
-    for (int column = 0; column < TextScreen::kColumns; ++column) {
-      if (!IsBlank(screen.At(row, column))) {
-        lastRow = row;
-        break;
-      }
+    if (rowHoldsAnything(row)) {
+      lastRow = row;
+      break;
     }
   }
+  int firstRow = 0;
+  while (firstRow <= lastRow && !rowHoldsAnything(firstRow)) ++firstRow;
+  // Written where the terminal's cursor is, below what is already there: the
+  // user's screen and scroll-back stay.
   std::string out;
-  if (ansi) out += "\x1b[H\x1b[2J";
   int shownAttribute = -1;
-  for (int row = 0; row <= lastRow; ++row) {
+  for (int row = firstRow; row <= lastRow; ++row) {
     int end = TextScreen::kColumns;
     while (end > 0 && IsBlank(screen.At(row, end - 1))) --end;
     for (int column = 0; column < end; ++column) {
@@ -47,8 +54,10 @@ std::string RenderTextScreen(const TextScreen& screen, bool ansi) {
       if (ansi && cell.attribute != shownAttribute) {
         const int fg = cell.attribute & 0x0F;
         const int bg = (cell.attribute >> 4) & 0x07;
-        out += "\x1b[0;" + std::to_string((fg >= 8 ? 90 : 30) + kAnsiOrder[fg & 7]) + ";" +
-               std::to_string(40 + kAnsiOrder[bg]) + "m";
+        // Black behind a cell is the terminal's own background, dark or light.
+        const int bgCode = bg == 0 ? 49 : 40 + kAnsiOrder[bg];
+        out +=
+            "\x1b[0;" + std::to_string((fg >= 8 ? 90 : 30) + kAnsiOrder[fg & 7]) + ";" + std::to_string(bgCode) + "m";
         shownAttribute = cell.attribute;
       }
       out += Cp437ToUtf8(cell.character);

@@ -8,10 +8,11 @@
 
 namespace frame {
 
-// The screen's rows down to the last one written or the cursor's, code page
-// 437's block characters as UTF-8. With ansi, the terminal is cleared first and
-// each cell drawn in its attribute's colours; without, plain characters with
-// trailing blanks dropped.
+// The screen's rows from the first that holds anything down to the last one
+// written or the cursor's, code page 437's block characters as UTF-8, trailing
+// blanks dropped, to be written where the terminal's cursor is. With ansi, each
+// cell in its attribute's colours, black backgrounds as the terminal's default
+// background; without, plain characters.
 std::string RenderTextScreen(const TextScreen& screen, bool ansi);
 // Renders to out, in colour when out is a terminal.
 void ShowTextScreen(const TextScreen& screen, std::FILE* out);

@@ -194,11 +194,31 @@ TEST(Terminal, DrawsTheBannerAsUtf8WithAndWithoutColours) {
   for (const char c : plain) lines += c == '\n';
   EXPECT_EQ(lines, 7) << "rows 1..7, the cursor's row 8 empty";
 
+  // In colour it is written where the cursor is: no clearing, no homing, so
+  // what the terminal showed before stays above it and in its scroll-back.
   const std::string ansi = frame::RenderTextScreen(t.machine.GetVga().Text(), true);
-  EXPECT_EQ(ansi.rfind("\x1b[H\x1b[2J", 0), 0u) << "cleared first";
-  for (const char* sgr : {"\x1b[0;97;40m", "\x1b[0;37;41m", "\x1b[0;37;46m", "\x1b[0;90;40m", "\x1b[0;96;40m",
-                          "\x1b[0;91;40m", "\x1b[0;95;40m", "\x1b[0;94;40m"})
+  EXPECT_EQ(ansi.find("\x1b[2J"), std::string::npos) << "the terminal is not cleared";
+  EXPECT_EQ(ansi.find("\x1b[H"), std::string::npos) << "the cursor is not moved home";
+  // Black behind a cell is the terminal's default background (49), on a dark
+  // theme and a light one alike; the lenses keep their red and cyan.
+  for (const char* sgr : {"\x1b[0;97;49m", "\x1b[0;37;41m", "\x1b[0;37;46m", "\x1b[0;90;49m", "\x1b[0;96;49m",
+                          "\x1b[0;91;49m", "\x1b[0;95;49m", "\x1b[0;94;49m"})
     EXPECT_NE(ansi.find(sgr), std::string::npos) << "missing " << sgr + 1;
+  EXPECT_EQ(ansi.find(";40m"), std::string::npos) << "a black bar painted on the terminal";
+}
+
+TEST(Terminal, WritesTheRowsThatHoldAnythingKeepingBlankRowsBetween) {
+  frame::TextScreen screen;
+  screen.NewLine();
+  screen.NewLine();
+  screen.Put('A', 0x07);
+  screen.NewLine();
+  screen.NewLine();
+  screen.Put('B', 0x1F);  // white on blue
+  screen.NewLine();
+  EXPECT_EQ(frame::RenderTextScreen(screen, false), "A\n\nB\n");
+  EXPECT_EQ(frame::RenderTextScreen(screen, true), "\x1b[0;37;49mA\x1b[0m\n\n\x1b[0;97;44mB\x1b[0m\n");
+  EXPECT_EQ(frame::RenderTextScreen(frame::TextScreen{}, true), "") << "an empty screen writes nothing";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #   close_and_signals  closing the window, SIGINT, SIGTERM, SIGHUP, Ctrl+C, Ctrl+Break: 255, no banner
 #   starfields         star_wander and star_circle: red and blue stars, their keys, F11 and F12 ignored, the banner
 #   no_display         one line on standard error, nothing on standard output, non-zero
+#   banner_in_terminal in tmux: the banner below what the terminal showed, nothing cleared
 set -euo pipefail
 CASE=$1
 BUILD=$(cd "$2" && pwd)
@@ -256,6 +257,49 @@ no_display)
     grep -q "display" "$WORK/nd.err" || fail "DISPLAY $display: the line names no display"
     cat "$WORK/nd.err"
   done
+  ;;
+banner_in_terminal)
+  # A terminal with history: lines printed before the run must stay above the
+  # banner and in the scroll-back, and black must not be painted as bars.
+  start_x
+  TMUX_SOCKET=$WORK/tmux.sock
+  tm() { tmux -S "$TMUX_SOCKET" -f /dev/null "$@"; }
+  tm new-session -d -x 100 -y 30 -s banner "env -u TMUX DISPLAY=$DISPLAY PS1='$ ' bash --norc --noprofile"
+  PIDS+=("$(tm display-message -p -t banner '#{pane_pid}')")
+  tm send-keys -t banner "for i in \$(seq 40); do echo before-\$i; done; cd '$WORK' && '$BUILD/cube_spin' 2>'$WORK/tmux.err'; echo rc=\$?" Enter
+  WIN=
+  for i in $(seq 100); do
+    WIN=$(xdotool search --onlyvisible --name '^cube_spin$' 2>/dev/null | head -1) || true
+    [ -n "$WIN" ] && break
+    sleep 0.1
+  done
+  [ -n "$WIN" ] || fail "no window for cube_spin in tmux: $(tm capture-pane -p -t banner)"
+  xdotool mousemove --window "$WIN" 20 20
+  xdotool windowfocus "$WIN" 2>/dev/null || true
+  sleep 0.3
+  xdotool key Escape
+  for i in $(seq 100); do
+    tm capture-pane -p -t banner | grep -q '^rc=' && break
+    sleep 0.1
+  done
+  tm capture-pane -p -t banner >"$WORK/screen.txt"
+  tm capture-pane -p -e -t banner >"$WORK/screen.ansi"
+  tm capture-pane -p -S - -t banner >"$WORK/history.txt"
+  grep -qx 'rc=0' "$WORK/screen.txt" || fail "cube_spin in tmux: $(cat "$WORK/screen.txt")"
+  line_of() { grep -n "$@" "$WORK/screen.txt" | head -1 | cut -d: -f1 || true; }
+  before=$(line_of -x 'before-40')
+  tag=$(line_of -F "$BANNER")
+  rc=$(line_of -x 'rc=0')
+  [ -n "$before" ] && [ -n "$tag" ] && [ "$before" -lt "$tag" ] && [ "$tag" -lt "$rc" ] ||
+    fail "not before-40, banner, rc=0 in that order on the screen: $(cat "$WORK/screen.txt")"
+  [ "$(grep -c -x 'before-[0-9]*' "$WORK/history.txt")" = 40 ] ||
+    fail "lines printed before the run lost from the scroll-back: $(cat "$WORK/history.txt")"
+  # The lenses keep their colours; black cells take the terminal's own background.
+  banner_rows=$(grep -F -A2 "$BANNER" "$WORK/screen.ansi" || true)
+  grep -q $'\e\\[[0-9;]*41m' <<<"$banner_rows" || fail "no red lens: $banner_rows"
+  grep -q $'\e\\[[0-9;]*46m' <<<"$banner_rows" || fail "no cyan lens: $banner_rows"
+  grep -q -E $'\e\\[([0-9]+;)*40(;[0-9]+)*m' "$WORK/screen.ansi" && fail "black painted as a background: $(cat -v "$WORK/screen.ansi")"
+  tm kill-server
   ;;
 *)
   fail "unknown case"
