@@ -154,6 +154,25 @@ std::optional<BiosKey> TranslateKey(Key key, Modifiers m) {
   return std::nullopt;
 }
 
+std::optional<BiosKey> TranslateTypedKey(const KeyPress& position, std::optional<uint8_t> typed, char letter) {
+  const Modifiers m = position.modifiers;
+  const auto us = TranslateKey(position.key, m);
+  const auto plain = TranslateKey(position.key, Modifiers{});
+  if (m.alt || !plain) return us;
+  if (m.ctrl) {
+    if (letter >= 'a' && letter <= 'z') return BiosKey{static_cast<uint8_t>(letter - 'a' + 1), plain->scan};
+    return us;
+  }
+  if (typed) return BiosKey{*typed, plain->scan};
+  // No character came with the key (the desktop sends none where text input
+  // is off): a letter key still types its own letter.
+  if (letter >= 'a' && letter <= 'z') {
+    const bool upper = m.shift != m.capsLock;
+    return BiosKey{static_cast<uint8_t>(upper ? letter - 'a' + 'A' : letter), plain->scan};
+  }
+  return us;
+}
+
 bool IsBreak(const KeyPress& press) {
   return press.key == Key::Cancel || (press.modifiers.ctrl && (press.key == Key::Pause || press.key == Key::C));
 }

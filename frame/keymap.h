@@ -48,6 +48,15 @@ struct KeyPress {
 // returns them), and for Pause and Cancel.
 std::optional<BiosKey> TranslateKey(Key key, Modifiers modifiers);
 
+// A key typed on a national layout, as a PC with that country's keyboard
+// driver gives it: the character on the key's label with the scan code of the
+// key's position (position.key, on the US board). typed is the character the
+// desktop's layout made of the keypress, in code page 437, when it made one;
+// letter the key's letter on that layout ('a'..'z', else 0), for the Ctrl
+// combinations, which type none. Alt combinations, and keys that type
+// nothing, are as TranslateKey has them.
+std::optional<BiosKey> TranslateTypedKey(const KeyPress& position, std::optional<uint8_t> typed, char letter);
+
 // Ctrl-Break: Ctrl+Pause (the Break key), Ctrl+C and the Cancel key.
 bool IsBreak(const KeyPress& press);
 

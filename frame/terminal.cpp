@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "frame/cp437.h"
+
 namespace frame {
 namespace {
 
@@ -13,17 +15,9 @@ bool IsBlank(const TextCell& cell) { return cell.character == ' ' && (cell.attri
 }  // namespace
 
 std::string Cp437ToUtf8(uint8_t character) {
-  switch (character) {
-    case 0xDC:
-      return "\u2584";
-    case 0xDB:
-      return "\u2588";
-    case 0xDF:
-      return "\u2580";
-    default:
-      if (character >= 0x20 && character < 0x7F) return std::string(1, static_cast<char>(character));
-      return character == 0 ? " " : "?";
-  }
+  if (character == 0) return " ";
+  const auto unicode = Cp437ToUnicode(character);
+  return unicode ? EncodeUtf8(*unicode) : "?";
 }
 
 std::string RenderTextScreen(const TextScreen& screen, bool ansi) {

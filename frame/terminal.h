@@ -17,8 +17,8 @@ std::string RenderTextScreen(const TextScreen& screen, bool ansi);
 // Renders to out, in colour when out is a terminal.
 void ShowTextScreen(const TextScreen& screen, std::FILE* out);
 
-// The code page 437 character as UTF-8 (ASCII and the three block characters;
-// anything else as '?').
+// The code page 437 character as UTF-8 (0 as a space, the other control
+// codes, which show no character here, as '?').
 std::string Cp437ToUtf8(uint8_t character);
 
 }  // namespace frame

@@ -126,9 +126,9 @@ ensure_npm() {
 }
 
 # What the window tests add: an X server of their own, a window manager for
-# fullscreen, keys typed into it, window queries and screen grabs, and a
-# terminal (tmux) for the banner.
-WINDOW_TEST_PACKAGES=(xvfb openbox xdotool x11-utils imagemagick tmux)
+# fullscreen, keys typed into it, window queries and screen grabs, a keyboard
+# layout other than the US one, and a terminal (tmux) for the banner.
+WINDOW_TEST_PACKAGES=(xvfb openbox xdotool x11-utils x11-xkb-utils imagemagick tmux)
 
 # build_tree DIR [CMAKE ARGS...]: configures and builds DIR.
 build_tree() {

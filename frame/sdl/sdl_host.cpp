@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -24,6 +25,19 @@ constexpr uint16_t kPlatformAlt = KMOD_ALT | KMOD_GUI;
 constexpr uint16_t kPlatformCtrl = KMOD_CTRL;
 constexpr uint16_t kPlatformAlt = KMOD_ALT;
 #endif
+
+// The text the desktop's layout made of the keydown just taken: SDL queues it
+// right behind the key. Text that comes on its own (an input method's) is not
+// a key and is let go.
+std::optional<std::string> TextOfKey() {
+  if (!SDL_IsTextInputActive()) return std::nullopt;
+  SDL_Event next;
+  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 || next.type != SDL_TEXTINPUT) {
+    return std::string();
+  }
+  SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+  return std::string(next.text.text);
+}
 
 }  // namespace
 
@@ -73,6 +87,8 @@ void SdlHost::OpenWindow() {
     Fail("cannot open a window");
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  // Keys by their labels: the layout's characters come as text.
+  SDL_StartTextInput();
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   if (!renderer_) {
@@ -133,7 +149,7 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& event, InputSink& sink) {
     if (!event.repeat && picture_.HavePicture()) SaveScreenshot(title_, picture_.Pixels(), picture_.Dac());
     return;
   }
-  PressSdlKey(code, mod, sink);
+  PressSdlKey(code, mod, sink, event.keysym.sym, TextOfKey());
 }
 
 void SdlHost::HandleEvent(const SDL_Event& event, InputSink& sink) {

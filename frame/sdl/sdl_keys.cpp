@@ -1,5 +1,9 @@
 #include "frame/sdl/sdl_keys.h"
 
+#include <string>
+
+#include "frame/cp437.h"
+
 namespace frame {
 
 std::optional<Key> KeyOfScancode(SDL_Scancode code) {
@@ -98,9 +102,48 @@ Modifiers ModifiersOf(uint16_t mod) {
   return m;
 }
 
-void PressSdlKey(SDL_Scancode code, uint16_t mod, InputSink& sink) {
+void PressSdlKey(SDL_Scancode code, uint16_t mod, InputSink& sink, SDL_Keycode symbol,
+                 std::optional<std::string_view> text) {
+  const std::u32string typed = text ? DecodeUtf8(*text) : std::u32string();
+  // AltGr, where the desktop reports it as the right Alt, types the key's
+  // third character: the character counts, not the Alt.
+  if (!typed.empty() && (mod & KMOD_RALT) && !(mod & KMOD_LALT)) mod &= ~(KMOD_RALT | KMOD_CTRL);
+  const auto key = KeyOfScancode(code);
+  if (!key) {
+    // A key the US board lacks: its characters, with the scan code of the key
+    // that types them there, if any.
+    for (const char32_t c : typed) {
+      const auto character = UnicodeToCp437(c);
+      if (!character) continue;
+      const auto us = KeyForCharacter(*character);
+      const auto bios = us ? TranslateKey(us->key, us->modifiers) : std::nullopt;
+      sink.PushKey(*character, bios ? bios->scan : 0);
+    }
+    return;
+  }
+  const KeyPress press{*key, ModifiersOf(mod)};
+  if (IsBreak(press)) {
+    sink.Break();
+    return;
+  }
+  const char letter = symbol >= SDLK_a && symbol <= SDLK_z ? static_cast<char>(symbol) : 0;
   // A held key comes again as the desktop repeats it, like the BIOS's typematic keys.
-  if (const auto key = KeyOfScancode(code)) PressKey(KeyPress{*key, ModifiersOf(mod)}, sink);
+  if (typed.empty() || press.modifiers.alt || press.modifiers.ctrl) {
+    const auto bios = TranslateTypedKey(press, std::nullopt, letter);
+    if (!bios) return;
+    // A key that types a character on the US board but typed none here is a
+    // dead key waiting for the next one: it types nothing yet.
+    const bool printable = bios->character >= 0x20 && bios->character != 0x7F;
+    if (text && printable && !press.modifiers.alt && !press.modifiers.ctrl) return;
+    sink.PushKey(bios->character, bios->scan);
+    return;
+  }
+  // What the layout typed; a character the PC's code page lacks types nothing.
+  for (const char32_t c : typed) {
+    const auto character = UnicodeToCp437(c);
+    if (!character) continue;
+    if (const auto bios = TranslateTypedKey(press, character, letter)) sink.PushKey(bios->character, bios->scan);
+  }
 }
 
 }  // namespace frame

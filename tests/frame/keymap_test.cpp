@@ -184,6 +184,49 @@ TEST(TranslateKey, EveryKeyIsMapped) {
 
 // The one break rule of every host: Ctrl with Pause (the Break key) or C, and
 // Cancel; the same keys without Ctrl are keys, or nothing.
+// A German board (QWERTZ) as a PC with a national keyboard driver reads it:
+// the character on the label, the scan code of the position.
+TEST(TranslateTypedKey, TheLabelsCharacterWithThePositionsScanCode) {
+  struct Typed {
+    const char* what;
+    Key position;
+    Modifiers mods;
+    std::optional<uint8_t> typed;
+    char letter;
+    std::optional<BiosKey> expected;
+  };
+  const Typed cases[] = {
+      {"Z where the US Y is", Key::Y, kNoMods, 'z', 'z', Code('z', 0x15)},
+      {"Y where the US Z is", Key::Z, kNoMods, 'y', 'y', Code('y', 0x2C)},
+      {"Shift+Z", Key::Y, kShift, 'Z', 'z', Code('Z', 0x15)},
+      {"Ctrl+Z: the label's control code", Key::Y, kCtrl, std::nullopt, 'z', Code(26, 0x15)},
+      {"Alt+Z: as the position has it", Key::Y, kAlt, std::nullopt, 'z', Ext(0x15)},
+      {"o umlaut where the US ; is", Key::Semicolon, kNoMods, 0x94, 0, Code(0x94, 0x27)},
+      {"Shift+2 types a quote", Key::Digit2, kShift, '"', 0, Code('"', 0x03)},
+      {"AltGr+Q types @", Key::Q, kNoMods, '@', 'q', Code('@', 0x10)},
+      {"no text came: the letter on the label", Key::Y, kNoMods, std::nullopt, 'z', Code('z', 0x15)},
+      {"no text came, Caps Lock", Key::Y, kCaps, std::nullopt, 'z', Code('Z', 0x15)},
+      {"no character: unchanged", Key::Left, kNoMods, std::nullopt, 0, Ext(0x4B)},
+      {"Enter: unchanged", Key::Enter, kNoMods, std::nullopt, 0, Code(13, 0x1C)},
+      {"the keypad with Num Lock", Key::Keypad5, kNum, '5', 0, Code('5', 0x4C)},
+      {"F12 stays dropped", Key::F12, kNoMods, std::nullopt, 0, kDropped},
+  };
+  for (const Typed& c : cases) {
+    EXPECT_EQ(Show(TranslateTypedKey(KeyPress{c.position, c.mods}, c.typed, c.letter)), Show(c.expected)) << c.what;
+  }
+  // On the US layout the label is the position: nothing changes.
+  for (int k = 0; k <= static_cast<int>(Key::Z); ++k) {
+    const Key key = static_cast<Key>(k);
+    const char letter = static_cast<char>('a' + k);
+    for (const Modifiers m : {kNoMods, kShift, kCtrl, kAlt, kCaps}) {
+      const auto us = TranslateKey(key, m);
+      const bool types = !m.ctrl && !m.alt;
+      const std::optional<uint8_t> typed = types ? std::optional<uint8_t>(us->character) : std::nullopt;
+      EXPECT_EQ(Show(TranslateTypedKey(KeyPress{key, m}, typed, letter)), Show(us)) << KeyName(key);
+    }
+  }
+}
+
 TEST(KeyModel, BreakKeys) {
   struct BreakCase {
     const char* what;

@@ -7,6 +7,7 @@
 #   starfields         star_wander and star_circle: red and blue stars, their keys, F11 and F12 ignored, the banner
 #   no_display         one line on standard error, nothing on standard output, non-zero
 #   banner_in_terminal in tmux: the banner below what the terminal showed, nothing cleared
+#   keys_by_label      a German layout: the characters on the labels reach the program
 set -euo pipefail
 CASE=$1
 BUILD=$(cd "$2" && pwd)
@@ -300,6 +301,22 @@ banner_in_terminal)
   grep -q $'\e\\[[0-9;]*46m' <<<"$banner_rows" || fail "no cyan lens: $banner_rows"
   grep -q -E $'\e\\[([0-9]+;)*40(;[0-9]+)*m' "$WORK/screen.ansi" && fail "black painted as a background: $(cat -v "$WORK/screen.ansi")"
   tm kill-server
+  ;;
+keys_by_label)
+  # On a German board Z and Y trade places, and there are keys the US one
+  # lacks: the program gets the character on the key's label.
+  start_x
+  setxkbmap -display "$DISPLAY" de || fail "setxkbmap de"
+  start window_probe german
+  for k in z y shift+z ctrl+z odiaeresis at ssharp alt+z Escape; do
+    xdotool key "$k"
+    sleep 0.06
+  done
+  finish 10
+  [ "$RC" = 0 ] || fail "Escape gave exit code $RC"
+  expected="122 121 90 26 148 64 225 0 21 27"
+  got=$(tr '\n' ' ' <"$WORK/german.err" | sed 's/ $//')
+  [ "$got" = "$expected" ] || fail "German keys: got [$got], expected [$expected]"
   ;;
 *)
   fail "unknown case"
