@@ -29,9 +29,9 @@ std::string CheckDisplay() {
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   const std::string name = driver ? driver : "";
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
   // SDL's stand-ins draw nowhere; they are taken only when asked for by name.
   if ((name == "offscreen" || name == "dummy") && !(asked && name == asked)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     const char* x = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
     std::string why;
@@ -44,7 +44,7 @@ std::string CheckDisplay() {
     }
     return "no display to open the window on (" + why + "; SDL found only its " + name + " driver): " + kHow;
   }
-  return {};
+  return {};  // the video kept for the window: it is not set up twice
 }
 
 }  // namespace frame

@@ -6,7 +6,8 @@
 
 namespace frame {
 
-// Empty when a display is there, else the one line that says why not.
+// Empty when a display is there, and SDL's video is then left initialised
+// for the window (SDL_Quit ends it); else the one line that says why not.
 std::string CheckDisplay();
 
 }  // namespace frame

@@ -1,18 +1,72 @@
 #include "frame/sdl/renderer_choice.h"
 
+#include <SDL_syswm.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
 namespace frame {
+namespace {
+
+std::string Asked() {
+  const char* asked = std::getenv("ANAGLYPH_SCALER");
+  return asked ? asked : "";
+}
+
+// A DRM render node: how a process reaches a graphics card's 3D engine on Linux.
+bool HaveRenderNode() {
+  for (int n = 128; n < 192; ++n) {
+    const std::string node = "/dev/dri/renderD" + std::to_string(n);
+    if (::access(node.c_str(), R_OK | W_OK) == 0) return true;
+  }
+  return false;
+}
+
+// Whether the X server lends its clients the graphics card (DRI3, or the
+// older DRI2); a virtual server such as Xvfb lends none, and GL there is
+// drawn by the CPU. libX11 is asked through SDL's loader: SDL has it loaded
+// already, and the window then needs no link to it of its own.
+bool XServerHasDri(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  void* x11 = SDL_LoadObject("libX11.so.6");
+  if (!x11) return false;
+  using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+  auto query = reinterpret_cast<QueryExtension>(SDL_LoadFunction(x11, "XQueryExtension"));
+  bool dri = false;
+  int opcode = 0, event = 0, error = 0;
+  for (const char* name : {"DRI3", "DRI2"}) {
+    if (query && query(info.info.x11.display, name, &opcode, &event, &error)) dri = true;
+  }
+  SDL_UnloadObject(x11);
+  return dri;
+#else
+  (void)window;
+  return false;
+#endif
+}
+
+}  // namespace
+
+bool TryRenderer(SDL_Window* window) {
+  const std::string asked = Asked();
+  if (asked == "cpu") return false;
+  if (asked == "gpu") return true;
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "x11") return HaveRenderNode() && XServerHasDri(window);
+  if (driver == "wayland" || driver == "kmsdrm") return HaveRenderNode();
+  if (driver == "offscreen" || driver == "dummy") return false;
+  return true;  // Windows, macOS: Direct3D, Metal
+}
 
 // The GPU's two passes cost little on a graphics card, but a renderer that
-// rasterises on the CPU (SDL's own, or OpenGL through llvmpipe, as under a
-// virtual X server) costs more than scaling straight into the window's pixels.
+// rasterises on the CPU (SDL's own, or OpenGL through llvmpipe) costs more
+// than scaling straight into the window's pixels.
 bool ScaleOnCpu(SDL_Renderer* renderer) {
-  if (const char* asked = std::getenv("ANAGLYPH_SCALER")) {
-    if (std::string(asked) == "cpu") return true;
-    if (std::string(asked) == "gpu") return false;
-  }
+  if (Asked() == "gpu") return false;
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
   const std::string name = info.name ? info.name : "";

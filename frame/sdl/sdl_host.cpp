@@ -45,7 +45,9 @@ SdlHost::SdlHost(std::string title) : title_(std::move(title)) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The program paces itself by the emulated retrace, never by the display's.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
-  SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+  // A window surface of the window system's own, never one more renderer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Init(SDL_INIT_VIDEO);  // already, after the display check
   start_ = SDL_GetPerformanceCounter();
   if (const char* path = std::getenv("ANAGLYPH_PRESENT_LOG"); path && *path) {
     presentLog_ = std::fopen(path, "a");
@@ -81,31 +83,36 @@ void SdlHost::OpenWindow() {
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     scale = std::max(1, std::min(usable.w * 85 / 100 / 320, usable.h * 85 / 100 / 240));
   }
+  // Hidden until it is known how it is drawn: a renderer may make the
+  // window anew for its GL context.
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) {
     Fail("cannot open a window");
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
-  // Keys by their labels: the layout's characters come as text.
-  SDL_StartTextInput();
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer_) {
-    Fail("cannot draw in the window");
+  if (TryRenderer(window_)) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer_ && ScaleOnCpu(renderer_)) {  // drawn by the CPU after all
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
   }
-  // The scaler writes 32-bit pixels with red, green, blue from the top byte down.
-  const uint32_t format = SDL_GetWindowPixelFormat(window_);
-  if ((format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && ScaleOnCpu(renderer_)) {
-    SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
-    // The window system's own image (shared memory under X), not one more renderer.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!SDL_GetWindowSurface(window_)) {
+  if (!renderer_) {
+    // The window system's own image (shared memory under X); the scaler
+    // writes 32-bit pixels with red, green, blue from the top byte down.
+    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    const bool fits = surface && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                                  surface->format->format == SDL_PIXELFORMAT_ARGB8888);
+    if (!fits) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!fits && !renderer_) {
       Fail("cannot draw in the window");
     }
   }
+  // Keys by their labels: the layout's characters come as text.
+  SDL_StartTextInput();
   picture_.Attach(window_, renderer_);
+  SDL_ShowWindow(window_);
   picture_.Redraw();
 }
 
