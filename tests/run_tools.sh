@@ -55,11 +55,11 @@ check "$dir"
 [ $RC -eq 0 ] || fail "everything found but no dpkg-query: refused: $OUT"
 [ -z "$OUT" ] || fail "everything found: said something: $OUT"
 
-# pkg-config files for libpng and giflib (and what libpng needs) only, and a
-# compiler that finds no header of its own: SDL2 is the library missing.
+# pkg-config files for libpng, giflib (and what libpng needs) and CLI11 only,
+# and a compiler that finds no header of its own: SDL2 is the library missing.
 PC_DIR=$WORK/pc
 mkdir -p "$PC_DIR"
-for module in libpng libgif zlib; do
+for module in libpng libgif zlib CLI11; do
   cp "$(pkg-config --variable=pcfiledir "$module")/$module.pc" "$PC_DIR/"
 done
 DEBIAN_USER=(dpkg-query:nothing_installed apt-get:apt_log id:user)
@@ -68,7 +68,7 @@ DEBIAN_USER=(dpkg-query:nothing_installed apt-get:apt_log id:user)
 cases=(
   "nosdl|c++:nostdinc cmake make pkg-config|SDL2 (pkg-config module sdl2);package manager|apt-get;libpng;giflib"
   "nosdl_debian|c++:nostdinc cmake make pkg-config ${DEBIAN_USER[*]}|sudo apt-get install -y libsdl2-dev|libpng-dev;libgif-dev;cmake"
-  "nothing_debian|${DEBIAN_USER[*]}|a C++20 compiler;cmake 3.20 or later;make or ninja;SDL2;libpng;giflib;sudo apt-get install -y cmake g++ libgif-dev libpng-dev libsdl2-dev make|package manager"
+  "nothing_debian|${DEBIAN_USER[*]}|a C++20 compiler;cmake 3.20 or later;make or ninja;SDL2;libpng;giflib;CLI11;sudo apt-get install -y cmake g++ libcli11-dev libgif-dev libpng-dev libsdl2-dev make|package manager"
   "old_cmake|c++ cmake:cmake_3_16 ninja:succeed pkg-config|cmake 3.20 or later (found 3.16.3)|make or ninja;SDL2;apt-get"
 )
 for entry in "${cases[@]}"; do

@@ -3,8 +3,8 @@
 # or through sudo; otherwise it prints the one command to run and fails. Away
 # from Debian it checks nothing, and the build itself says what it lacks.
 # ensure_build_tools checks what building the programs needs by what it is (a
-# compiler, cmake, make or ninja, and SDL2, libpng and giflib as pkg-config or
-# the compiler finds them), wherever it came from.
+# compiler, cmake, make or ninja, and SDL2, libpng, giflib and CLI11 as
+# pkg-config or the compiler finds them), wherever it came from.
 
 is_debian() { command -v dpkg-query >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1; }
 
@@ -75,6 +75,7 @@ missing_build_tools() {
   has_library sdl2 SDL2/SDL.h || echo "SDL2 (pkg-config module sdl2)|libsdl2-dev"
   has_library libpng png.h || echo "libpng (pkg-config module libpng)|libpng-dev"
   has_library libgif gif_lib.h || echo "giflib (pkg-config module libgif, or gif_lib.h)|libgif-dev"
+  has_library CLI11 CLI/CLI.hpp || echo "CLI11 (pkg-config module CLI11)|libcli11-dev"
 }
 
 # ensure_build_tools: returns when everything the build needs is found. On
