@@ -41,7 +41,7 @@ std::optional<std::string> TextOfKey() {
 
 }  // namespace
 
-SdlHost::SdlHost(std::string title) : title_(std::move(title)) {
+SdlHost::SdlHost(std::string name, const HostOptions& options) : name_(std::move(name)), options_(options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The program paces itself by the emulated retrace, never by the display's.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
@@ -49,6 +49,7 @@ SdlHost::SdlHost(std::string title) : title_(std::move(title)) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Init(SDL_INIT_VIDEO);  // already, after the display check
   start_ = SDL_GetPerformanceCounter();
+  picture_.SetView(options_.view, 0);
   if (const char* path = std::getenv("ANAGLYPH_PRESENT_LOG"); path && *path) {
     presentLog_ = std::fopen(path, "a");
   }
@@ -69,24 +70,30 @@ uint64_t SdlHost::Now() {
 // Without a window the program would run unseen and unreachable: it ends
 // here, like a runtime stop, with no banner.
 void SdlHost::Fail(const char* what) {
-  std::fprintf(stderr, "%s: %s: %s\n", title_.c_str(), what, SDL_GetError());
+  std::fprintf(stderr, "%s: %s: %s\n", name_.c_str(), what, SDL_GetError());
   CloseWindow();
   throw ProcessEnd{1};
 }
 
+// The largest whole multiple of the picture's unit (320 x 240, or 640 x 240
+// for a pair) that leaves the desktop room around the window and its frame.
+int SdlHost::FittingScale() const {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 3;
+  const SDL_Point unit = WindowSize(1);
+  return std::max(1, std::min(usable.w * 85 / 100 / unit.x, usable.h * 85 / 100 / unit.y));
+}
+
+SDL_Point SdlHost::WindowSize(int scale) const { return SDL_Point{scale * ViewWidth(picture_.GetView()), scale * 240}; }
+
 void SdlHost::OpenWindow() {
   if (window_) return;
-  // The largest whole multiple of 320 x 240 that leaves the desktop room
-  // around the window and its frame.
-  int scale = 3;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    scale = std::max(1, std::min(usable.w * 85 / 100 / 320, usable.h * 85 / 100 / 240));
-  }
+  const SDL_Point size = WindowSize(options_.scale > 0 ? options_.scale : FittingScale());
   // Hidden until it is known how it is drawn: a renderer may make the
   // window anew for its GL context.
-  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
+                                 (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) {
     Fail("cannot open a window");
   }
@@ -112,8 +119,52 @@ void SdlHost::OpenWindow() {
   // Keys by their labels: the layout's characters come as text.
   SDL_StartTextInput();
   picture_.Attach(window_, renderer_);
+  ShowTitle();
   SDL_ShowWindow(window_);
   picture_.Redraw();
+}
+
+void SdlHost::ShowTitle() {
+  if (!window_) return;
+  std::string title = name_ + " (" + std::string(ViewName(picture_.GetView())) + ")";
+  if (!notice_.empty()) title += " - " + notice_;
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+
+// A few seconds in the title: long enough to read, gone before it is in the way.
+void SdlHost::Notice(const std::string& text) {
+  constexpr uint64_t kNoticeNs = 4'000'000'000;
+  notice_ = text;
+  noticeUntil_ = Now() + kNoticeNs;
+  ShowTitle();
+}
+
+void SdlHost::Tick() {
+  const uint64_t now = Now();
+  picture_.Tick(now);
+  if (noticeUntil_ != 0 && now >= noticeUntil_) {
+    notice_.clear();
+    noticeUntil_ = 0;
+    ShowTitle();
+  }
+}
+
+void SdlHost::StepView(int step) {
+  const View from = picture_.GetView();
+  const View to = step > 0 ? NextView(from) : PreviousView(from);
+  const bool free = window_ && !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED));
+  SDL_Point was{0, 0};
+  if (free) SDL_GetWindowSize(window_, &was.x, &was.y);
+  picture_.SetView(to, Now());
+  if (free && ViewWidth(to) != ViewWidth(from)) {
+    // The window takes the picture's shape: the size it last had in that
+    // shape, else the same multiple of the unit as now, as far as it fits.
+    sizeIn_[ViewWidth(from) / kFrameWidth - 1] = was;
+    SDL_Point size = sizeIn_[ViewWidth(to) / kFrameWidth - 1];
+    if (size.x == 0) size = WindowSize(std::min(std::max(1, was.y / 240), FittingScale()));
+    SDL_SetWindowSize(window_, size.x, size.y);
+  }
+  ShowTitle();
 }
 
 void SdlHost::CloseWindow() {
@@ -134,7 +185,7 @@ void SdlHost::SetVideoMode(VideoMode mode) {
 }
 
 void SdlHost::Present(const uint8_t* pixels, const uint8_t* dac) {
-  picture_.Show(pixels, dac);
+  picture_.Show(pixels, dac, Now());
   if (presentLog_) std::fprintf(presentLog_, "%llu\n", static_cast<unsigned long long>(Now()));
 }
 
@@ -153,7 +204,11 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& event, InputSink& sink) {
     return;
   }
   if ((mod & kPlatformCtrl) && code == SDL_SCANCODE_F5) {
-    if (!event.repeat && picture_.HavePicture()) SaveScreenshot(title_, picture_.Pixels(), picture_.Dac());
+    if (!event.repeat && picture_.HavePicture()) SaveScreenshot(name_, picture_.Pixels(), picture_.Dac());
+    return;
+  }
+  if ((mod & kPlatformCtrl) && code == SDL_SCANCODE_F6) {
+    if (!event.repeat) StepView(mod & KMOD_SHIFT ? -1 : +1);
     return;
   }
   PressSdlKey(code, mod, sink, event.keysym.sym, TextOfKey());
@@ -190,16 +245,23 @@ void SdlHost::PollInput(InputSink& sink) {
   if (BreakSignals::Take()) sink.Break();
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event, sink);
+  Tick();
 }
 
 // Sleeps in the event queue, so the window answers while the program waits;
 // the last two milliseconds in a plain sleep, which keeps to the deadline closer.
+// Sleeps in the event queue, so the window answers while the program waits;
+// the last two milliseconds in a plain sleep, which keeps to the deadline
+// closer. The wiggle's next picture and a notice's end wake it on the way.
 void SdlHost::WaitUntil(uint64_t deadline, InputSink& sink) {
   for (;;) {
     PollInput(sink);
     const uint64_t now = Now();
     if (now >= deadline) return;
-    const uint64_t left = deadline - now;
+    uint64_t wake = deadline;
+    if (const auto next = picture_.NextChange()) wake = std::min(wake, std::max(*next, now));
+    if (noticeUntil_ != 0) wake = std::min(wake, std::max(noticeUntil_, now));
+    const uint64_t left = wake - now;
     if (left > 2'000'000) {
       SDL_Event event;
       // In slices of at most 50 ms: a signal does not cut SDL's wait short.

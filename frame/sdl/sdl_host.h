@@ -11,6 +11,7 @@
 #include <string>
 
 #include "frame/host.h"
+#include "frame/host_options.h"
 #include "frame/sdl/break_signals.h"
 #include "frame/sdl/window_picture.h"
 
@@ -18,11 +19,13 @@ namespace frame {
 
 class SdlHost final : public Host {
  public:
-  // title names the window and the screenshots. With ANAGLYPH_PRESENT_LOG set
-  // in the environment, the time of every present (nanoseconds from the host's
-  // start) is appended to that file, one a line. ANAGLYPH_SCALER=cpu or gpu
-  // picks where the picture is scaled, over the choice made from the renderer.
-  explicit SdlHost(std::string title);
+  // name names the window and the screenshots; options say how the picture
+  // is shown (its view, the window's size, fullscreen). With
+  // ANAGLYPH_PRESENT_LOG set in the environment, the time of every present
+  // (nanoseconds from the host's start) is appended to that file, one a line.
+  // ANAGLYPH_SCALER=cpu or gpu picks where the picture is scaled, over the
+  // choice made from the renderer.
+  explicit SdlHost(std::string name, const HostOptions& options = {});
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -40,14 +43,30 @@ class SdlHost final : public Host {
   void HandleEvent(const SDL_Event& event, InputSink& sink);
   void HandleKey(const SDL_KeyboardEvent& key, InputSink& sink);
   void ToggleFullscreen();
+  // Ctrl+F6 (+1) and Ctrl+Shift+F6 (-1): the next or the previous view, the
+  // window taking its shape.
+  void StepView(int step);
+  // The window's size at scale for the view's shape, and the largest scale
+  // that leaves the desktop room around the window.
+  SDL_Point WindowSize(int scale) const;
+  int FittingScale() const;
+  // What passes with time: the wiggle's next picture, a notice's end.
+  void Tick();
+  // The program, the view and a passing notice ("saved ...").
+  void ShowTitle();
+  void Notice(const std::string& text);
 
-  std::string title_;
+  std::string name_;
+  HostOptions options_;
   BreakSignals signals_;
   SDL_Window* window_ = nullptr;
   // Where the renderer would draw on the CPU anyway, the picture is scaled
   // there instead, straight into the window's own pixels: no renderer at all.
   SDL_Renderer* renderer_ = nullptr;
   WindowPicture picture_;
+  SDL_Point sizeIn_[2] = {};  // the window's size when last in each shape (4:3, 8:3)
+  std::string notice_;
+  uint64_t noticeUntil_ = 0;  // 0: no notice
   uint64_t start_ = 0;
   std::FILE* presentLog_ = nullptr;
 };

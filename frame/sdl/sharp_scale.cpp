@@ -36,11 +36,13 @@ std::vector<SharpScaler::Tap> SharpScaler::Taps(int source, int target) {
   return taps;
 }
 
-void SharpScaler::Resize(int w, int h) {
-  if (w == width_ && h == height_) return;
+void SharpScaler::Resize(int w, int h, int sourceWidth) {
+  if (w == width_ && h == height_ && sourceWidth == sourceWidth_) return;
   width_ = w;
   height_ = h;
-  columns_ = Taps(320, w);
+  sourceWidth_ = sourceWidth;
+  lastPixels_.assign(static_cast<size_t>(sourceWidth) * 200, 0);
+  columns_ = Taps(sourceWidth, w);
   rows_ = Taps(200, h);
   wide_.assign(static_cast<size_t>(w) * 200, 0);
   haveLast_ = false;
@@ -51,8 +53,8 @@ std::vector<std::pair<int, int>> SharpScaler::Scale(const uint8_t* pixels, const
   const bool all = !keep || !haveLast_ || std::memcmp(colours, lastColours_.data(), sizeof lastColours_) != 0;
   std::array<bool, 200> changed;
   for (int y = 0; y < 200; ++y) {
-    const uint8_t* in = pixels + 320 * y;
-    changed[y] = all || std::memcmp(in, lastPixels_.data() + 320 * y, 320) != 0;
+    const uint8_t* in = pixels + static_cast<size_t>(sourceWidth_) * y;
+    changed[y] = all || std::memcmp(in, lastPixels_.data() + static_cast<size_t>(sourceWidth_) * y, sourceWidth_) != 0;
     if (!changed[y]) continue;
     uint32_t* row = wide_.data() + static_cast<size_t>(y) * width_;
     for (int x = 0; x < width_; ++x) {

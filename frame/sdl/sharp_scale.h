@@ -1,4 +1,5 @@
-// The "sharp" scaling of the 320 x 200 picture to any size, done on the CPU:
+// The "sharp" scaling of the picture (320 x 200, or a pair of them side by
+// side, 640 x 200) to any size, done on the CPU:
 // each screen pixel lying wholly inside one picture pixel takes its colour;
 // one that straddles two takes a mix weighted by how much of it each covers.
 // So pixels keep hard edges, a lone pixel never spreads into its neighbours,
@@ -15,12 +16,13 @@ namespace frame {
 
 class SharpScaler {
  public:
-  // Prepares scaling to w x h (each at least 1).
-  void Resize(int w, int h);
+  // Prepares scaling a picture sourceWidth x 200 to w x h (each at least 1).
+  void Resize(int w, int h, int sourceWidth = 320);
   int Width() const { return width_; }
   int Height() const { return height_; }
+  int SourceWidth() const { return sourceWidth_; }
 
-  // 64000 indexes through 256 packed 0xAARRGGBB colours into out, whose rows
+  // sourceWidth x 200 indexes through 256 packed 0xAARRGGBB colours into out, whose rows
   // are pitch bytes apart. With keep, out still holds what the last call at
   // this size wrote there, and only the screen rows of picture rows that
   // changed since are written again. Returns the rows written, as spans
@@ -38,12 +40,13 @@ class SharpScaler {
 
   int width_ = 0;
   int height_ = 0;
+  int sourceWidth_ = 320;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
   std::vector<uint32_t> wide_;  // the 200 picture rows, each scaled across to width_
   // What the last call scaled.
   bool haveLast_ = false;
-  std::array<uint8_t, 64000> lastPixels_{};
+  std::vector<uint8_t> lastPixels_;
   std::array<uint32_t, 256> lastColours_{};
 };
 

@@ -13,7 +13,7 @@ std::string WindowProblem() {
   return problem;
 }
 
-int RunInWindow(const Program& program, const HostOptions& /*options: not yet shown*/) {
+int RunInWindow(const Program& program, const HostOptions& options) {
   if (const std::string problem = WindowProblem(); !problem.empty()) {
     std::fprintf(stderr, "%s: %s\n", std::string(program.name).c_str(), problem.c_str());
     return 1;
@@ -21,7 +21,7 @@ int RunInWindow(const Program& program, const HostOptions& /*options: not yet sh
   RunResult result;
   TextScreen text;
   {
-    SdlHost host{std::string(program.name)};
+    SdlHost host{std::string(program.name), options};
     Machine machine(host);
     result = RunProgram(program, machine);
     text = machine.GetVga().Text();

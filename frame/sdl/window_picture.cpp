@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "frame/palette.h"
-
 namespace frame {
 
-SDL_Rect PictureRect(int w, int h) {
+SDL_Rect PictureRect(int w, int h, int pictureWidth) {
+  // 4:3 for each 320 pixels across.
+  const int across = 4 * pictureWidth / kFrameWidth;
   int pw = w;
-  int ph = w * 3 / 4;
+  int ph = w * 3 / across;
   if (ph > h) {
     ph = h;
-    pw = h * 4 / 3;
+    pw = h * across / 3;
   }
   return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
 }
@@ -30,12 +30,41 @@ void WindowPicture::Detach() {
   renderer_ = nullptr;
 }
 
-void WindowPicture::Show(const uint8_t* pixels, const uint8_t* dac) {
+void WindowPicture::SetView(View view, uint64_t ns) {
+  view_ = view;
+  if (havePicture_) Render(ns);
+  SurfaceReplaced();  // the picture's shape may be another: bars and all anew
+  Redraw();
+}
+
+void WindowPicture::Show(const uint8_t* pixels, const uint8_t* dac, uint64_t ns) {
   std::copy(pixels, pixels + pixels_.size(), pixels_.begin());
   std::copy(dac, dac + dac_.size(), dac_.begin());
   havePicture_ = true;
-  pictureDirty_ = true;
+  Render(ns);
   Redraw(/*whole=*/false);
+}
+
+std::optional<uint64_t> WindowPicture::NextChange() const {
+  if (!havePicture_) return std::nullopt;
+  return NextViewChange(view_, shownAt_);
+}
+
+void WindowPicture::Tick(uint64_t ns) {
+  const auto next = NextChange();
+  if (!next || ns < *next) return;
+  Render(ns);
+  Redraw(/*whole=*/false);
+}
+
+void WindowPicture::Render(uint64_t ns) {
+  RenderView(view_, ns, pixels_.data(), dac_.data(), shown_);
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* rgb = &shown_.colours[3 * i];
+    colours_[i] = 0xFF000000u | static_cast<uint32_t>(rgb[0]) << 16 | static_cast<uint32_t>(rgb[1]) << 8 | rgb[2];
+  }
+  shownAt_ = ns;
+  pictureDirty_ = true;
 }
 
 void WindowPicture::TexturesLost() {
@@ -47,7 +76,9 @@ void WindowPicture::TexturesLost() {
 
 bool WindowPicture::CreateTextures() {
   if (!renderer_) return false;
-  picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
+  pictureW_ = shown_.width;
+  picture_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pictureW_, kFrameHeight);
   if (!picture_) return false;
   SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
   return true;
@@ -57,21 +88,23 @@ void WindowPicture::DestroyTextures() {
   if (scaled_) SDL_DestroyTexture(scaled_);
   if (picture_) SDL_DestroyTexture(picture_);
   scaled_ = picture_ = nullptr;
-  scaledW_ = scaledH_ = 0;
+  scaledW_ = scaledH_ = pictureW_ = 0;
 }
 
-// The framebuffer through the DAC into the 320 x 200 texture.
+// The view's indexes through its colours into the picture's texture.
 void WindowPicture::Upload() {
+  if (pictureW_ != shown_.width) {
+    DestroyTextures();
+    CreateTextures();
+  }
   if (!picture_) return;
-  uint32_t colours[256];
-  DacToArgb(dac_.data(), colours);
   void* target = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(picture_, nullptr, &target, &pitch) != 0) return;
-  for (int y = 0; y < 200; ++y) {
+  for (int y = 0; y < kFrameHeight; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + y * pitch);
-    const uint8_t* in = pixels_.data() + 320 * y;
-    for (int x = 0; x < 320; ++x) row[x] = colours[in[x]];
+    const uint8_t* in = shown_.indexes.data() + static_cast<size_t>(shown_.width) * y;
+    for (int x = 0; x < shown_.width; ++x) row[x] = colours_[in[x]];
   }
   SDL_UnlockTexture(picture_);
 }
@@ -81,11 +114,10 @@ void WindowPicture::Redraw(bool whole) {
     if (window_ && !DrawOnSurface(whole)) pictureDirty_ = true;
     return;
   }
-  if (!renderer_) return;
   int w = 0;
   int h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  const SDL_Rect rect = PictureRect(w, h);
+  const SDL_Rect rect = PictureRect(w, h, shown_.width);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (havePicture_ && rect.w > 0 && rect.h > 0) DrawOnGpu(rect);
@@ -98,9 +130,9 @@ void WindowPicture::Redraw(bool whole) {
 bool WindowPicture::DrawOnSurface(bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
   if (!surface) return false;
-  const SDL_Rect rect = PictureRect(surface->w, surface->h);
+  const SDL_Rect rect = PictureRect(surface->w, surface->h, shown_.width);
   const bool kept = surface == lastSurface_ && surface->pixels == lastSurfacePixels_ && scaler_.Width() == rect.w &&
-                    scaler_.Height() == rect.h;
+                    scaler_.Height() == rect.h && scaler_.SourceWidth() == shown_.width;
   lastSurface_ = nullptr;
   if (!havePicture_ || rect.w <= 0 || rect.h <= 0) {
     SDL_FillRect(surface, nullptr, 0);
@@ -120,11 +152,10 @@ bool WindowPicture::DrawOnSurface(bool whole) {
       }
     }
   }
-  uint32_t colours[256];
-  DacToArgb(dac_.data(), colours);
-  scaler_.Resize(rect.w, rect.h);
-  const auto spans = scaler_.Scale(
-      pixels_.data(), colours, base + static_cast<size_t>(rect.y) * surface->pitch + rect.x * 4, surface->pitch, kept);
+  scaler_.Resize(rect.w, rect.h, shown_.width);
+  const auto spans =
+      scaler_.Scale(shown_.indexes.data(), colours_.data(),
+                    base + static_cast<size_t>(rect.y) * surface->pitch + rect.x * 4, surface->pitch, kept);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   pictureDirty_ = false;
   lastSurface_ = surface;
@@ -143,19 +174,19 @@ bool WindowPicture::DrawOnSurface(bool whole) {
 // one linear step down to it. That step shrinks by less than one pixel in
 // each pixel, so only the screen pixels that straddle two picture pixels mix.
 void WindowPicture::DrawOnGpu(const SDL_Rect& rect) {
-  if (!picture_) return;
   if (pictureDirty_) {
-    Upload();
+    Upload();  // makes the textures anew for a view of another width
     pictureDirty_ = false;
   }
-  const int sx = std::max(1, (rect.w + 319) / 320);
-  const int sy = std::max(1, (rect.h + 199) / 200);
-  if (sx * 320 != scaledW_ || sy * 200 != scaledH_) {
+  if (!picture_) return;
+  const int sx = std::max(1, (rect.w + pictureW_ - 1) / pictureW_);
+  const int sy = std::max(1, (rect.h + kFrameHeight - 1) / kFrameHeight);
+  if (sx * pictureW_ != scaledW_ || sy * kFrameHeight != scaledH_) {
     if (scaled_) SDL_DestroyTexture(scaled_);
-    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sx * 320, sy * 200);
+    scaledW_ = sx * pictureW_;
+    scaledH_ = sy * kFrameHeight;
+    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, scaledW_, scaledH_);
     if (scaled_) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-    scaledW_ = sx * 320;
-    scaledH_ = sy * 200;
   }
   if (scaled_ && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
     SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);

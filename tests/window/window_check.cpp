@@ -4,6 +4,7 @@
 //   window_check shot FILE [green]     a Ctrl+F5 screenshot of window_probe
 //   window_check window FILE [green]   a screen grab of window_probe's window
 //   window_check stars FILE            a screen grab of a starfield's window
+//   window_check pair FILE parallel|cross  a screen grab of a cube in a pair view
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -182,11 +183,42 @@ void CheckStars(const Image& image) {
   if (redRight - redLeft < redCells / 4) Fault("the red view is not to the right of the blue one");
 }
 
+// A pair view fills its 8:3 window: two grey pictures side by side, each eye's
+// on its side. The left eye's picture is the red view, which lies to the right
+// of the blue one: in parallel (left eye's on the left) the cube in the left
+// half stands further right within its half than the one in the right half;
+// in cross the halves trade places.
+void CheckPair(const Image& image, bool parallel) {
+  if (image.width * 3 != image.height * 8) {
+    Fault("window " + std::to_string(image.width) + "x" + std::to_string(image.height) + " is not 8:3");
+  }
+  const int half = image.width / 2;
+  double sum[2] = {0, 0};
+  long lit[2] = {0, 0};
+  long coloured = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb c = image.At(x, y);
+      if (c.r + c.g + c.b < 60) continue;
+      if (std::abs(c.r - c.g) > 3 || std::abs(c.g - c.b) > 3) ++coloured;
+      const int side = x < half ? 0 : 1;
+      sum[side] += x - side * half;
+      ++lit[side];
+    }
+  }
+  if (coloured > 0) Fault(std::to_string(coloured) + " lit pixels are not grey");
+  if (lit[0] < 100 || lit[1] < 100) return Fault("a half of the pair is (nearly) empty");
+  const double left = sum[0] / lit[0], right = sum[1] / lit[1];
+  std::printf("mean lit column in its half: left %.1f, right %.1f\n", left, right);
+  const double redFurtherRight = parallel ? left - right : right - left;
+  if (redFurtherRight < 3) Fault("the red view's picture is not the left eye's (or is not right of the blue one)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: window_check shot|window|stars FILE [green]\n");
+    std::fprintf(stderr, "usage: window_check shot|window|stars|pair FILE [green|parallel|cross]\n");
     return 2;
   }
   const std::string mode = argv[1];
@@ -202,6 +234,8 @@ int main(int argc, char** argv) {
     CheckWindow(image, recoloured);
   } else if (mode == "stars") {
     CheckStars(image);
+  } else if (mode == "pair") {
+    CheckPair(image, !(argc > 3 && std::strcmp(argv[3], "cross") == 0));
   } else {
     std::fprintf(stderr, "window_check: unknown check %s\n", mode.c_str());
     return 2;

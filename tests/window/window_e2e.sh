@@ -8,6 +8,7 @@
 #   no_display         one line on standard error, nothing on standard output, non-zero
 #   banner_in_terminal in tmux: the banner below what the terminal showed, nothing cleared
 #   keys_by_label      a German layout: the characters on the labels reach the program
+#   views              --view, Ctrl+F6 and Ctrl+Shift+F6, the pairs' 8:3 window, --scale, --fullscreen
 set -euo pipefail
 CASE=$1
 BUILD=$(cd "$2" && pwd)
@@ -63,17 +64,18 @@ start_wm() {
   fail "openbox did not start: $(cat "$WORK/openbox.log")"
 }
 
-# start NAME TAG: runs build/NAME in $WORK, its output in TAG.out and TAG.err;
-# sets PID and WIN once its window is on the screen.
+# start NAME TAG [ARGS...]: runs build/NAME ARGS in $WORK, its output in
+# TAG.out and TAG.err; sets PID and WIN once its window is on the screen.
 start() {
   local name=$1 tag=$2
-  (cd "$WORK" && exec "$BUILD/$name" >"$WORK/$tag.out" 2>"$WORK/$tag.err") &
+  shift 2
+  (cd "$WORK" && exec "$BUILD/$name" "$@" >"$WORK/$tag.out" 2>"$WORK/$tag.err") &
   PID=$!
   PIDS+=("$PID")
   WIN=
   local i
   for i in $(seq 100); do
-    WIN=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -1) || true
+    WIN=$(xdotool search --onlyvisible --name "^$name \\(" 2>/dev/null | head -1) || true
     [ -n "$WIN" ] && break
     kill -0 "$PID" 2>/dev/null || fail "$name ended before its window showed"
     sleep 0.1
@@ -98,6 +100,16 @@ finish() {
 }
 
 geometry() { xdotool getwindowgeometry "$WIN" | sed -n 's/.*Geometry: //p'; }
+
+# expect_title TITLE: waits up to 5 s for the window's title.
+expect_title() {
+  local i
+  for i in $(seq 50); do
+    [ "$(xdotool getwindowname "$WIN")" = "$1" ] && { sleep 0.3; return 0; }
+    sleep 0.1
+  done
+  fail "window titled \"$(xdotool getwindowname "$WIN")\", not \"$1\""
+}
 
 # expect_geometry WxH: waits up to 5 s for the window to take that size.
 expect_geometry() {
@@ -139,8 +151,9 @@ probe)
   check shot "$WORK/window_probe_0001.png"
 
   # Keys as the BIOS gives them; Caps Lock reaches the letters only.
+  # The view keys are the window's: the program never sees them.
   for k in a shift+a Caps_Lock a 1 Caps_Lock ctrl+a alt+x Left F1 F12 shift+F1 Return BackSpace Tab \
-    ctrl+Home alt+1 KP_Add Delete shift+bracketleft; do
+    ctrl+Home alt+1 KP_Add Delete shift+bracketleft ctrl+F6 ctrl+shift+F6; do
     xdotool key "$k"
     sleep 0.06
   done
@@ -270,7 +283,7 @@ banner_in_terminal)
   tm send-keys -t banner "for i in \$(seq 40); do echo before-\$i; done; cd '$WORK' && '$BUILD/cube_spin' 2>'$WORK/tmux.err'; echo rc=\$?" Enter
   WIN=
   for i in $(seq 100); do
-    WIN=$(xdotool search --onlyvisible --name '^cube_spin$' 2>/dev/null | head -1) || true
+    WIN=$(xdotool search --onlyvisible --name '^cube_spin \(' 2>/dev/null | head -1) || true
     [ -n "$WIN" ] && break
     sleep 0.1
   done
@@ -317,6 +330,47 @@ keys_by_label)
   expected="122 121 90 26 148 64 225 0 21 27"
   got=$(tr '\n' ' ' <"$WORK/german.err" | sed 's/ $//')
   [ "$got" = "$expected" ] || fail "German keys: got [$got], expected [$expected]"
+  ;;
+views)
+  # The pair: an 8:3 window (the largest multiple of 640 x 240 that fits
+  # 85 % of this 1280 x 1024 screen is 640 x 240) of grey pictures, the left
+  # eye's on the left in parallel, on the right in cross.
+  start_x
+  start cube_spin pair --view parallel
+  expect_title "cube_spin (parallel)"
+  expect_geometry 640x240
+  grab parallel
+  check pair "$WORK/parallel.png" parallel
+  xdotool key ctrl+F6
+  expect_title "cube_spin (cross)"
+  grab cross
+  check pair "$WORK/cross.png" cross
+  xdotool key ctrl+shift+F6
+  expect_title "cube_spin (parallel)"
+  # On to a view of one picture: the window takes the 4:3 shape.
+  xdotool key ctrl+F6 ctrl+F6
+  expect_title "cube_spin (wiggle)"
+  expect_geometry 320x240
+  xdotool key Escape
+  finish 10
+  [ "$RC" = 0 ] || fail "Escape gave exit code $RC in a pair view"
+  grep -qF "$BANNER" "$WORK/pair.out" || fail "no banner after a pair view"
+
+  # --scale: that many units; --fullscreen: the whole screen.
+  for entry in "2:anaglyph:640x480" "2:cross:1280x480" "1:red-cyan:320x240"; do
+    IFS=: read -r scale view size <<<"$entry"
+    start cube_spin "scale$scale$view" --scale "$scale" --view "$view"
+    expect_title "cube_spin ($view)"
+    expect_geometry "$size"
+    kill -TERM "$PID"
+    finish 10
+  done
+  start_wm
+  start cube_spin full --fullscreen
+  expect_geometry 1280x1024
+  xdotool key Escape
+  finish 10
+  [ "$RC" = 0 ] || fail "Escape gave exit code $RC in full screen"
   ;;
 *)
   fail "unknown case"
