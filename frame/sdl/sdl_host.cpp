@@ -204,7 +204,10 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& event, InputSink& sink) {
     return;
   }
   if ((mod & kPlatformCtrl) && code == SDL_SCANCODE_F5) {
-    if (!event.repeat && picture_.HavePicture()) SaveScreenshot(name_, picture_.Pixels(), picture_.Dac());
+    if (event.repeat || !picture_.HavePicture()) return;
+    const std::string saved = (mod & KMOD_SHIFT) ? SaveShownShot(name_, picture_.Shown())
+                                                 : SaveFrameShot(name_, picture_.Pixels(), picture_.Dac());
+    Notice(saved.empty() ? "no screenshot: see the terminal" : "saved " + saved);
     return;
   }
   if ((mod & kPlatformCtrl) && code == SDL_SCANCODE_F6) {

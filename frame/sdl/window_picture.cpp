@@ -57,12 +57,16 @@ void WindowPicture::Tick(uint64_t ns) {
   Redraw(/*whole=*/false);
 }
 
+void PackColours(const ViewPicture& picture, uint32_t* argb) {
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* rgb = &picture.colours[3 * i];
+    argb[i] = 0xFF000000u | static_cast<uint32_t>(rgb[0]) << 16 | static_cast<uint32_t>(rgb[1]) << 8 | rgb[2];
+  }
+}
+
 void WindowPicture::Render(uint64_t ns) {
   RenderView(view_, ns, pixels_.data(), dac_.data(), shown_);
-  for (int i = 0; i < 256; ++i) {
-    const uint8_t* rgb = &shown_.colours[3 * i];
-    colours_[i] = 0xFF000000u | static_cast<uint32_t>(rgb[0]) << 16 | static_cast<uint32_t>(rgb[1]) << 8 | rgb[2];
-  }
+  PackColours(shown_, colours_.data());
   shownAt_ = ns;
   pictureDirty_ = true;
 }

@@ -21,6 +21,9 @@ namespace frame {
 // the rest left for black bars.
 SDL_Rect PictureRect(int w, int h, int pictureWidth = kFrameWidth);
 
+// A view's colours packed as 0xAARRGGBB, as the scaler and the textures take them.
+void PackColours(const ViewPicture& picture, uint32_t* argb);
+
 class WindowPicture {
  public:
   WindowPicture() = default;

@@ -5,6 +5,7 @@
 //   window_check window FILE [green]   a screen grab of window_probe's window
 //   window_check stars FILE            a screen grab of a starfield's window
 //   window_check pair FILE parallel|cross  a screen grab of a cube in a pair view
+//   window_check size FILE WxH         a picture of that size (paletted at 320 x 200, else in RGB)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -224,7 +225,7 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   const bool recoloured = argc > 3 && std::strcmp(argv[3], "green") == 0;
   Image image;
-  if (!testing_support::ReadPng(argv[2], mode == "shot", image)) {
+  if (!testing_support::ReadPng(argv[2], mode == "shot" || mode == "size", image)) {
     std::fprintf(stderr, "window_check: cannot read %s\n", argv[2]);
     return 1;
   }
@@ -234,6 +235,10 @@ int main(int argc, char** argv) {
     CheckWindow(image, recoloured);
   } else if (mode == "stars") {
     CheckStars(image);
+  } else if (mode == "size") {
+    const std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
+    if (argc < 4 || size != argv[3]) Fault("size " + size);
+    if (image.paletted != (size == "320x200")) Fault(image.paletted ? "paletted" : "not paletted");
   } else if (mode == "pair") {
     CheckPair(image, !(argc > 3 && std::strcmp(argv[3], "cross") == 0));
   } else {

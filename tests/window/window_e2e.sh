@@ -9,6 +9,7 @@
 #   banner_in_terminal in tmux: the banner below what the terminal showed, nothing cleared
 #   keys_by_label      a German layout: the characters on the labels reach the program
 #   views              --view, Ctrl+F6 and Ctrl+Shift+F6, the pairs' 8:3 window, --scale, --fullscreen
+#   screenshots        ./run skull_view from an empty directory: Ctrl+F5 saves there, says where
 set -euo pipefail
 CASE=$1
 BUILD=$(cd "$2" && pwd)
@@ -164,6 +165,12 @@ probe)
   xdotool key ctrl+F5
   expect_file "$WORK/window_probe_0002.png"
   check shot "$WORK/window_probe_0002.png" green
+  # Ctrl+Shift+F5: the picture as shown, 1280 x 960 through the sharp scaler.
+  xdotool key ctrl+shift+F5
+  expect_file "$WORK/window_probe_0000_1280x960.png"
+  check window "$WORK/window_probe_0000_1280x960.png" green
+  grep -qx "window_probe: screenshot saved: $WORK/window_probe_0000_1280x960.png" "$WORK/probe.err" ||
+    fail "no line naming the shown screenshot: $(grep screenshot "$WORK/probe.err")"
 
   # Alt+Enter: the whole screen, the picture centred between bars; and back.
   xdotool key alt+Return
@@ -202,7 +209,7 @@ probe)
   [ "$RC" = 0 ] || fail "Escape gave exit code $RC with the GPU scaling"
   # F12 stores nothing: the keyboard service the programs use discards it.
   expected="97 65 65 49 1 0 45 0 75 0 59 0 84 13 8 9 0 119 0 120 43 0 83 123 112"
-  got=$(tr '\n' ' ' <"$WORK/probe.err" | sed 's/ $//')
+  got=$(grep -v screenshot "$WORK/probe.err" | tr '\n' ' ' | sed 's/ $//')
   [ "${got%% 114 *}" = "$expected" ] || fail "key codes: got [$got], expected [$expected] first"
   repeats=$(tr ' ' '\n' <<<"${got#"$expected"}" | grep -c '^114$' || true)
   [ "$repeats" -ge 5 ] || fail "a held r came $repeats times: [$got]"
@@ -371,6 +378,45 @@ views)
   xdotool key Escape
   finish 10
   [ "$RC" = 0 ] || fail "Escape gave exit code $RC in full screen"
+  ;;
+screenshots)
+  # ./run skull_view changes directory for its point file; the screenshots
+  # still go where the command was given, and say so. (With a build tree
+  # other than the one ./run builds, the program is started as ./run starts it.)
+  start_x
+  ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  mkdir "$WORK/empty"
+  before=$(ls "$ROOT/data")
+  if [ "$BUILD" = "$ROOT/build" ]; then
+    (cd "$WORK/empty" && exec "$ROOT/run" skull_view >"$WORK/skull.out" 2>"$WORK/skull.err") &
+  else
+    (cd "$ROOT/data" && ANAGLYPH_SCREENSHOT_DIR=$WORK/empty exec "$BUILD/skull_view" >"$WORK/skull.out" \
+      2>"$WORK/skull.err") &
+  fi
+  PID=$!
+  PIDS+=("$PID")
+  for i in $(seq 300); do
+    WIN=$(xdotool search --onlyvisible --name '^skull_view \(' 2>/dev/null | head -1) || true
+    [ -n "$WIN" ] && break
+    kill -0 "$PID" 2>/dev/null || fail "skull_view ended before its window showed"
+    sleep 0.1
+  done
+  [ -n "$WIN" ] || fail "no window for skull_view"
+  xdotool mousemove --window "$WIN" 20 20
+  sleep 0.5
+  xdotool key ctrl+F5
+  expect_file "$WORK/empty/skull_view_0000.png"
+  grep -qx "skull_view: screenshot saved: $WORK/empty/skull_view_0000.png" "$WORK/skull.err" ||
+    fail "stderr does not name the file: $(cat "$WORK/skull.err")"
+  expect_title "skull_view (anaglyph) - saved skull_view_0000.png"
+  "$BUILD/window_check" size "$WORK/empty/skull_view_0000.png" 320x200 || fail "not the exact frame"
+  xdotool key ctrl+shift+F5
+  expect_file "$WORK/empty/skull_view_0000_1280x960.png"
+  "$BUILD/window_check" size "$WORK/empty/skull_view_0000_1280x960.png" 1280x960 || fail "not the picture as shown"
+  [ "$(ls "$ROOT/data")" = "$before" ] || fail "a file was left in data/"
+  xdotool key Escape
+  finish 10
+  [ "$RC" = 0 ] || fail "Escape gave exit code $RC"
   ;;
 *)
   fail "unknown case"
