@@ -12,6 +12,7 @@
 #include "frame/sdl/renderer_choice.h"
 #include "frame/sdl/screenshot.h"
 #include "frame/sdl/sdl_keys.h"
+#include "frame/sdl/window_icon.h"
 
 namespace frame {
 namespace {
@@ -98,6 +99,7 @@ void SdlHost::OpenWindow() {
     Fail("cannot open a window");
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  SetWindowIcon(window_);
   if (TryRenderer(window_)) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (renderer_ && ScaleOnCpu(renderer_)) {  // drawn by the CPU after all

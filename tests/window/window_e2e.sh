@@ -143,6 +143,9 @@ probe)
   echo keep >"$WORK/window_probe_0000.png"  # a screenshot already there stays as it is
   start window_probe probe
   expect_geometry 960x720
+  # An icon, and a least size for the window manager to keep.
+  xprop -id "$WIN" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "no 32 x 32 icon"
+  xprop -id "$WIN" WM_NORMAL_HINTS | grep -q 'minimum size: 320 by 240' || fail "no minimum size of 320 x 240"
   grab plain
   check window "$WORK/plain.png"
 
