@@ -1,5 +1,6 @@
 #include "frame/sdl/sharp_scale.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace frame {
@@ -10,6 +11,18 @@ uint32_t Mix(uint32_t p, uint32_t q, uint32_t weight) {
   const uint32_t rb = (((p & 0x00FF00FF) * weight + (q & 0x00FF00FF) * rest + 0x00800080) >> 8) & 0x00FF00FF;
   const uint32_t g = (((p & 0x0000FF00) * weight + (q & 0x0000FF00) * rest + 0x00008000) >> 8) & 0x0000FF00;
   return 0xFF000000u | rb | g;
+}
+
+// Two rows mixed channel by channel, a's share weight of 256: the same sums
+// as Mix, written byte-wise so that the compiler can do many bytes at once
+// (no sum passes 16 bits, and opaque stays opaque).
+void MixRows(uint32_t* __restrict target, const uint32_t* __restrict a, const uint32_t* __restrict b, int pixels,
+             uint32_t weight) {
+  auto* out = reinterpret_cast<uint8_t*>(target);
+  const auto* p = reinterpret_cast<const uint8_t*>(a);
+  const auto* q = reinterpret_cast<const uint8_t*>(b);
+  const uint16_t w = static_cast<uint16_t>(weight), rest = static_cast<uint16_t>(256 - weight);
+  for (int i = 0; i < pixels * 4; ++i) out[i] = static_cast<uint8_t>((p[i] * w + q[i] * rest + 128) >> 8);
 }
 
 }  // namespace
@@ -42,7 +55,20 @@ void SharpScaler::Resize(int w, int h, int sourceWidth) {
   height_ = h;
   sourceWidth_ = sourceWidth;
   lastPixels_.assign(static_cast<size_t>(sourceWidth) * 200, 0);
-  columns_ = Taps(sourceWidth, w);
+  // Runs of screen pixels that take one picture pixel whole (3 of them a
+  // picture pixel at 960 across), and the mixed ones between.
+  columns_.clear();
+  for (const Tap& tap : Taps(sourceWidth, w)) {
+    Run& last = columns_.empty() ? columns_.emplace_back(Run{tap, 0}) : columns_.back();
+    const bool joins = last.count > 0 && tap.weight == 256 && last.tap.weight == 256 && tap.a == last.tap.a;
+    if (joins) {
+      ++last.count;
+    } else if (last.count == 0) {
+      last.count = 1;
+    } else {
+      columns_.push_back(Run{tap, 1});
+    }
+  }
   rows_ = Taps(200, h);
   wide_.assign(static_cast<size_t>(w) * 200, 0);
   haveLast_ = false;
@@ -56,10 +82,17 @@ std::vector<std::pair<int, int>> SharpScaler::Scale(const uint8_t* pixels, const
     const uint8_t* in = pixels + static_cast<size_t>(sourceWidth_) * y;
     changed[y] = all || std::memcmp(in, lastPixels_.data() + static_cast<size_t>(sourceWidth_) * y, sourceWidth_) != 0;
     if (!changed[y]) continue;
+    uint32_t rgb[640];
+    for (int x = 0; x < sourceWidth_; ++x) rgb[x] = colours[in[x]];
     uint32_t* row = wide_.data() + static_cast<size_t>(y) * width_;
-    for (int x = 0; x < width_; ++x) {
-      const Tap& t = columns_[static_cast<size_t>(x)];
-      row[x] = t.weight == 256 ? colours[in[t.a]] : Mix(colours[in[t.a]], colours[in[t.b]], t.weight);
+    for (const Run& run : columns_) {
+      const Tap& t = run.tap;
+      if (t.weight == 256) {
+        std::fill_n(row, run.count, rgb[t.a]);
+      } else {
+        *row = Mix(rgb[t.a], rgb[t.b], t.weight);
+      }
+      row += run.count;
     }
   }
   std::memcpy(lastPixels_.data(), pixels, lastPixels_.size());
@@ -81,8 +114,7 @@ std::vector<std::pair<int, int>> SharpScaler::Scale(const uint8_t* pixels, const
     if (t.weight == 256) {
       std::memcpy(target, a, rowBytes);
     } else {
-      const uint32_t* b = wide_.data() + static_cast<size_t>(t.b) * width_;
-      for (int x = 0; x < width_; ++x) target[x] = Mix(a[x], b[x], t.weight);
+      MixRows(target, a, wide_.data() + static_cast<size_t>(t.b) * width_, width_, t.weight);
     }
   }
   return spans;

@@ -41,7 +41,11 @@ class SharpScaler {
   int width_ = 0;
   int height_ = 0;
   int sourceWidth_ = 320;
-  std::vector<Tap> columns_;
+  struct Run {
+    Tap tap;
+    int count;  // screen pixels alike; more than 1 only for a whole picture pixel
+  };
+  std::vector<Run> columns_;
   std::vector<Tap> rows_;
   std::vector<uint32_t> wide_;  // the 200 picture rows, each scaled across to width_
   // What the last call scaled.
