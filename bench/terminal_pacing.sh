@@ -9,7 +9,8 @@
 # written. It prints the program's CPU per second of running (from
 # /proc/PID/stat), the tmux server's beside it (the terminal's side of the
 # work), the pictures written per second, and their mean and largest size in
-# bytes. Compare with bench/window_pacing.sh for the window.
+# bytes. Compare with bench/window_pacing.sh for the window, which types no
+# keys: NO_KEYS=1 leaves them out here too.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 SECONDS_RUN=${1:-10}
@@ -47,7 +48,7 @@ for name in "${PROGRAMS[@]}"; do
   pid=$(cat "$WORK/pid")
   server=$(tmux -S "$SOCKET" display -p '#{pid}')
   sleep 0.3
-  case $name in
+  case ${NO_KEYS:-}$name in
     cube_keys) tmux -S "$SOCKET" send-keys Right Down PageDown ;;
     star_wander) tmux -S "$SOCKET" send-keys Space ;;
   esac

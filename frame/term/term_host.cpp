@@ -125,6 +125,13 @@ void TermHost::SetVideoMode(VideoMode mode) {
 }
 
 void TermHost::Present(const uint8_t* pixels, const uint8_t* dac) {
+  // A program that redraws the same picture (cube_keys standing still) costs
+  // one comparison a frame, not a rendering.
+  if (havePicture_ && std::memcmp(pixels_.data(), pixels, pixels_.size()) == 0 &&
+      std::memcmp(dac_.data(), dac, dac_.size()) == 0) {
+    Flush();
+    return;
+  }
   std::memcpy(pixels_.data(), pixels, pixels_.size());
   std::memcpy(dac_.data(), dac, dac_.size());
   havePicture_ = dirty_ = true;

@@ -98,12 +98,12 @@ TEST(ChafaScreen, DrawsTheExactCellsOfAKnownFrame) {
   ASSERT_TRUE(screen.Render(frame.View(), out));
   VtermScreen terminal(50, 15);
   terminal.Feed(out);
-  ExpectCells(terminal, screen.Rect(),
-              {{5, 0, kUpper, 0xFF0000, 0},
-               {44, 14, kUpper, 0, 0x0000FF},
-               {25, 7, kUpper, 0, 0xFF5500},
-               {15, 3, kUpper, 0, 0x0000FF},
-               {15, 4, kUpper, 0x0000FF, 0}});
+  std::vector<Expected> cells = {{5, 0, kUpper, 0xFF0000, 0},
+                                 {44, 14, kUpper, 0, 0x0000FF},
+                                 {25, 7, kUpper, 0, 0xFF5500},
+                                 {15, 3, kUpper, 0, 0x0000FF},
+                                 {15, 4, kUpper, 0x0000FF, 0}};
+  ExpectCells(terminal, screen.Rect(), cells);
 
   // The same frame again: nothing to write. One pixel more: only its row.
   out.clear();
@@ -117,12 +117,8 @@ TEST(ChafaScreen, DrawsTheExactCellsOfAKnownFrame) {
     EXPECT_EQ(onlyChanges.At(20, row).bg.isDefault, row != 4) << "row " << row << " written";
   }
   terminal.Feed(out);
-  ExpectCells(terminal, screen.Rect(),
-              {{5, 0, kUpper, 0xFF0000, 0},
-               {44, 14, kUpper, 0, 0x0000FF},
-               {25, 7, kUpper, 0, 0xFF5500},
-               {15, 3, kUpper, 0, 0x0000FF},
-               {15, 4, kUpper, 0xFF00FF, 0}});
+  cells.back().upper = 0xFF00FF;
+  ExpectCells(terminal, screen.Rect(), cells);
 
   // A palette change alone is a new picture too.
   frame.SetDac(2, 0, 63, 0);
