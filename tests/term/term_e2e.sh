@@ -6,7 +6,7 @@
 #             blue; Escape (any key for star_circle, point_wave) ends with 0
 #             and the banner
 #   keys      cube_keys stands still until Right, then turns
-#   break     Ctrl+C: 255, no banner
+#   break     Ctrl+C, in all seven: 255, no banner
 #   signals   SIGTERM and SIGHUP: 255; SIGSEGV: the signal's own death
 #   error     skull_view without its point file: 2, the report on the screen
 #   resize    the picture follows the terminal's size: 4:3, centred, all of it drawn anew
@@ -161,7 +161,7 @@ case $CASE in
     ended 0 banner
     ;;
   break)
-    for name in cube_keys star_circle; do
+    for name in cube_keys cube_spin star_wander star_circle point_wave skull_view surface_spin; do
       start "$name" "break_$name"
       expect_scene "$name"
       tm send-keys C-c
