@@ -1,5 +1,5 @@
-// The page around the programs: the picker, the canvas, the keyboard, the
-// text screen after a program ends, and the deterministic mode the tests use:
+// The page around the programs: loading, the picker, runs and their ends,
+// and the deterministic mode the tests use:
 //   index.html?program=P&frames=N&keys=LIST&seed=S&dump=1
 // runs P on virtual time as the recorder does and writes the last frame
 // (64000 picture bytes, 768 DAC bytes, base64; empty when there was none) into #frame and the exit
@@ -11,19 +11,27 @@
   const deterministic = ['frames', 'keys', 'seed', 'dump'].some((name) => params.has(name));
 
   const el = (id) => document.getElementById(id);
-  const display = el('display');
-  const canvas = el('screen');
-  const context = canvas.getContext('2d');
-  const image = context.createImageData(320, 200);
-  const textScreen = el('text');
+  const screen = el('display');
   const picker = el('program');
   const startButton = el('start');
   const stopButton = el('stop');
+  const fullscreenButton = el('fullscreen');
+
+  const picture = new anaglyph.Picture(el('screen'));
+  const textScreen = new anaglyph.TextScreen(el('text'));
+  const display = new anaglyph.Display({
+    element: screen, main: document.querySelector('main'), header: document.querySelector('header'),
+    panel: document.querySelector('aside'), pad: el('pad'), picture, textScreen,
+  });
 
   let programs = [];
   let running = null;  // the promise of the program running, if any
   let breakRequested = false;
+  let failed = false;
   const keyQueue = [];
+  const keyboard = new anaglyph.Keyboard({
+    target: screen, pad: el('pad'), isRunning: () => running !== null, send: (key) => keyQueue.push(key),
+  });
   const timing = { runtimeReadyMs: null, firstFrameMs: null, presents: 0 };
   window.anaglyphTiming = timing;
 
@@ -38,73 +46,30 @@
     error.hidden = false;
   }
 
-  // The 4:3 shape of the VGA screen, at a whole-number multiple of 320 x 240
-  // when one fits beside the panel, else as large as fits.
-  function fit() {
-    const room = Math.max(320, Math.min(window.innerWidth - 380, (window.innerHeight - 90) * 4 / 3));
-    const scale = room >= 320 ? Math.floor(room / 320) : room / 320;
-    const width = 320 * scale;
-    const height = 240 * scale;
-    display.style.width = width + 'px';
-    display.style.height = height + 'px';
-    canvas.style.width = width + 'px';
-    canvas.style.height = height + 'px';
-    layoutText();
+  // The page cannot go on: the reason on the screen itself and in the panel.
+  function fail(reason) {
+    if (failed) return;
+    failed = true;
+    showError(reason);
+    el('notice').textContent = reason;
+    setState('failed', 'The page could not start.');
   }
-
-  // The text screen's 80 x 25 cells stretched over the same 4:3 box, as the
-  // VGA stretches its 640 x 400 text picture.
-  function layoutText() {
-    if (textScreen.hidden) return;
-    textScreen.style.transform = 'none';
-    const naturalWidth = textScreen.scrollWidth;
-    const naturalHeight = textScreen.scrollHeight;
-    if (!naturalWidth || !naturalHeight) return;
-    const sx = display.clientWidth / naturalWidth;
-    const sy = display.clientHeight / naturalHeight;
-    textScreen.style.transform = `scale(${sx}, ${sy})`;
-  }
-  window.addEventListener('resize', fit);
-  fit();
 
   function showText(visible) {
-    textScreen.hidden = !visible;
-    canvas.hidden = visible;
-    layoutText();
-  }
-
-  // Attribute byte to the classes of its foreground and background colour
-  // (bit 7, blinking, is not shown).
-  function drawText(text, attributes) {
-    textScreen.textContent = '';
-    const rows = text.split('\n');
-    for (let row = 0; row < 25; ++row) {
-      const characters = Array.from(rows[row] || '');
-      let column = 0;
-      while (column < 80) {
-        const attribute = attributes[row * 80 + column];
-        let end = column + 1;
-        while (end < 80 && attributes[row * 80 + end] === attribute) ++end;
-        const span = document.createElement('span');
-        span.className = 'f' + (attribute & 15) + ' b' + ((attribute >> 4) & 7);
-        span.textContent = characters.slice(column, end).join('');
-        textScreen.appendChild(span);
-        column = end;
-      }
-      if (row < 24) textScreen.appendChild(document.createTextNode('\n'));
-    }
-    layoutText();
+    if (textScreen.visible === visible) return;
+    textScreen.visible = visible;
+    el('screen').hidden = visible;
+    display.fit();
   }
 
   // What the C++ side calls (frame/web).
   const page = {
     setMode(graphics) {
       showText(!graphics);
-      if (!graphics) textScreen.textContent = '';
+      if (!graphics) textScreen.clear();
     },
-    present(rgba) {
-      image.data.set(rgba);
-      context.putImageData(image, 0, 0);
+    present(rgba, width, height) {
+      if (picture.put(rgba, width, height)) display.fit();
       if (timing.firstFrameMs === null) timing.firstFrameMs = performance.now();
       ++timing.presents;
       showText(false);
@@ -118,31 +83,19 @@
       return wanted;
     },
     finished(text, attributes, exitCode, normalEnd) {
-      drawText(text, attributes);
+      textScreen.show(text, attributes);
       // After a stop the picture stays; the report is shown under it only
       // when there is one.
       if (normalEnd || text.trim() !== '') showText(true);
     },
   };
 
-  // Keys the browser keeps for itself; all others go to the program only.
-  const browserKeys = new Set(['F5', 'F11', 'F12']);
-
-  function onKeyDown(event) {
-    if (!running || event.metaKey) return;
-    if (!browserKeys.has(event.code)) event.preventDefault();
-    keyQueue.push({
-      code: event.code,
-      modifiers: (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
-        (event.getModifierState('CapsLock') ? 8 : 0) | (event.getModifierState('NumLock') ? 16 : 0),
-    });
-  }
-  window.addEventListener('keydown', onKeyDown);
-
   function describe(name) {
     const program = programs.find((p) => p.name === name);
     el('scene').textContent = program ? program.scene : '';
     el('keys').textContent = program ? program.keys : '';
+    keyboard.setKeys(program ? program.screenKeys : []);
+    display.fit();
   }
 
   async function stopRunning() {
@@ -160,14 +113,14 @@
     describe(name);
     el('exit').textContent = '';
     el('error').hidden = true;
-    textScreen.textContent = '';
+    textScreen.clear();
     keyQueue.length = 0;
     breakRequested = false;
     showText(false);
     stopButton.disabled = false;
-    setState('running', name + ' is running');
-    canvas.focus();
     running = Module.ccall('anaglyph_run', 'number', ['string'], [name], { async: true });
+    setState('running', name + ' is running');
+    screen.focus();
     try {
       const code = await running;
       if (code < 0) {
@@ -182,7 +135,9 @@
       setState('ended', name + ' failed');
     } finally {
       running = null;
+      const wasOnStop = document.activeElement === stopButton;
       stopButton.disabled = true;
+      if (wasOnStop) startButton.focus();
     }
   }
 
@@ -218,6 +173,7 @@
   }
 
   function onReady() {
+    if (failed) return;
     timing.runtimeReadyMs = performance.now();
     programs = JSON.parse(Module.ccall('anaglyph_programs', 'string', [], []));
     for (const program of programs) {
@@ -227,7 +183,8 @@
       picker.appendChild(option);
     }
     const wanted = params.get('program');
-    if (wanted && !programs.some((p) => p.name === wanted)) {
+    const known = programs.some((p) => p.name === wanted);
+    if (wanted && !known) {
       showError('unknown program "' + wanted + '"');
       el('exit').textContent = 'error';
       setState('ready', 'Pick a program.');
@@ -239,32 +196,77 @@
     startButton.disabled = false;
     picker.addEventListener('change', () => describe(picker.value));
     startButton.addEventListener('click', () => start(picker.value));
-    stopButton.addEventListener('click', () => {
+    stopButton.addEventListener('click', (event) => {
       breakRequested = true;
-      canvas.focus();
+      // A click goes back to the picture; Enter on Stop stays for the keyboard.
+      if (event.detail > 0) screen.focus();
     });
-    if (wanted && programs.some((p) => p.name === wanted)) {
-      if (deterministic) {
-        runDeterministic(wanted);
-      } else {
-        start(wanted);
-      }
+    if (known && deterministic) {
+      runDeterministic(wanted);
+    } else if (known) {
+      start(wanted);
     } else if (!wanted) {
       setState('ready', 'Pick a program and press Start.');
     }
   }
 
+  fullscreenButton.disabled = !display.canFullscreen;
+  if (!display.canFullscreen) fullscreenButton.title = 'This browser offers no fullscreen for the page';
+  fullscreenButton.addEventListener('click', () => display.toggleFullscreen());
+  display.onFullscreenChange = (on) => {
+    fullscreenButton.textContent = on ? 'Leave fullscreen' : 'Fullscreen';
+    el('fullscreen-note').hidden = !on;
+    if (on) screen.focus();
+  };
+
+  // Loading. A page opened from disk cannot fetch its WebAssembly: say so at
+  // once rather than wait for nothing. Every other failure says what failed.
+  if (location.protocol === 'file:') {
+    fail('Opened as a file, the page cannot start: the browser refuses to load its WebAssembly from disk. ' +
+      'Serve it instead: ./run web, then open http://127.0.0.1:8000/');
+    return;
+  }
+  if (typeof WebAssembly !== 'object') {
+    fail('This browser does not run WebAssembly, which the programs are compiled to.');
+    return;
+  }
+  window.addEventListener('error', (event) => {
+    if (timing.runtimeReadyMs === null) fail('The page failed while loading: ' + event.message);
+  });
+
+  function describeError(e) {
+    if (!(e instanceof Error)) return String(e);
+    return e.name === 'Error' ? e.message : e.name + ': ' + e.message;
+  }
+
+  // The WebAssembly fetched and started here, so a failure says which step failed and why.
+  function instantiateWasm(imports, receive) {
+    fetch('anaglyph.wasm', { credentials: 'same-origin' })
+      .then((response) => {
+        if (!response.ok) throw new Error(`anaglyph.wasm: HTTP ${response.status} ${response.statusText}`.trim());
+        return response.arrayBuffer();
+      })
+      .then((bytes) => WebAssembly.instantiate(bytes, imports))
+      .then((result) => receive(result.instance, result.module))
+      .catch((e) => fail('The programs did not load: ' + describeError(e)));
+    return {};
+  }
+
   window.Module = {
     anaglyphPage: page,
     onRuntimeInitialized: onReady,
+    instantiateWasm,
+    onAbort: (what) => fail('The programs stopped: ' + what),
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
   };
   const script = document.createElement('script');
   script.src = 'anaglyph.js';
   script.onerror = () => {
-    showError('anaglyph.js did not load');
-    setState('ready', 'The page is not built: ./run web builds it.');
+    fetch('anaglyph.js', { method: 'HEAD', cache: 'no-store' })
+      .then((response) => response.ok ? 'it came, but did not run' : `HTTP ${response.status} ${response.statusText}`.trim())
+      .catch((e) => e.message)
+      .then((why) => fail(`anaglyph.js did not load (${why}). ./run web builds and serves the page.`));
   };
   document.body.appendChild(script);
 })();

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "frame/keymap.h"
 #include "frame/lifecycle.h"
+#include "frame/web/dom_keys.h"
 #include "frame/web/page_text.h"
+#include "frame/web/screen_keys.h"
 #include "frame/web/web_host.h"
 #include "programs/registry.h"
 #include "tools/recorder/key_list.h"
@@ -55,14 +58,24 @@ bool g_haveFrame = false;
 
 extern "C" {
 
-// The programs as JSON: [{"name":..,"scene":..,"keys":..},...].
+// The programs as JSON: [{"name":..,"scene":..,"keys":..,"screenKeys":[{"name":..,"code":..},...]},...],
+// each on-screen key by the recorder's name and the KeyboardEvent.code the page sends for it.
 EMSCRIPTEN_KEEPALIVE const char* anaglyph_programs() {
   static std::string json;
   json = "[";
   for (const frame::Program* program : programs::AllPrograms()) {
     if (json.size() > 1) json += ",";
     json += "{\"name\":" + JsonString(program->name) + ",\"scene\":" + JsonString(program->scene) +
-            ",\"keys\":" + JsonString(program->keys) + "}";
+            ",\"keys\":" + JsonString(program->keys) + ",\"screenKeys\":[";
+    bool first = true;
+    for (const std::string_view name : frame::ScreenKeys(program->name)) {
+      const auto press = frame::NamedKeyPress(name);
+      if (!press) continue;
+      if (!first) json += ",";
+      first = false;
+      json += "{\"name\":" + JsonString(name) + ",\"code\":" + JsonString(frame::DomCodeOf(press->key)) + "}";
+    }
+    json += "]}";
   }
   json += "]";
   return json.c_str();

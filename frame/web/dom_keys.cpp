@@ -82,6 +82,23 @@ std::optional<Key> KeyFromDomCode(std::string_view code) {
   return std::nullopt;
 }
 
+std::string DomCodeOf(Key key) {
+  const int k = static_cast<int>(key);
+  if (key <= Key::Z) return std::string("Key") + static_cast<char>('A' + k);
+  if (key == Key::Digit0) return "Digit0";
+  if (key >= Key::Digit1 && key <= Key::Digit9) {
+    return std::string("Digit") + static_cast<char>('1' + k - static_cast<int>(Key::Digit1));
+  }
+  if (key >= Key::F1 && key <= Key::F12) return "F" + std::to_string(k - static_cast<int>(Key::F1) + 1);
+  if (key >= Key::Keypad0 && key <= Key::Keypad9) {
+    return std::string("Numpad") + static_cast<char>('0' + k - static_cast<int>(Key::Keypad0));
+  }
+  for (const Named& named : kNamed) {
+    if (named.key == key) return std::string(named.code);
+  }
+  return "";
+}
+
 Modifiers DomModifiers(int bits) {
   Modifiers m;
   m.shift = bits & 1;

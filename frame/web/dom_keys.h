@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "frame/host.h"
@@ -13,6 +14,10 @@ namespace frame {
 // The US-layout key behind a KeyboardEvent.code; nothing for keys the PC
 // keyboard model has no place for (modifiers alone, media keys...).
 std::optional<Key> KeyFromDomCode(std::string_view code);
+
+// The KeyboardEvent.code of key, the other way round: what the page sends for
+// an on-screen key, so a tap takes the very path a keypress takes.
+std::string DomCodeOf(Key key);
 
 // The modifiers as the page queues them with a key: bits 1 Shift, 2 Ctrl,
 // 4 Alt, 8 Caps Lock, 16 Num Lock.

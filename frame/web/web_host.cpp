@@ -11,8 +11,9 @@
 // The page's side (web/page.js): it queues keydowns and the Stop button's
 // break, and draws what it is handed.
 EM_JS(void, anaglyph_js_set_mode, (int graphics), { Module.anaglyphPage.setMode(graphics != 0); });
-EM_JS(void, anaglyph_js_present, (const uint8_t* rgba, int size),
-      { Module.anaglyphPage.present(HEAPU8.subarray(rgba, rgba + size)); });
+// A picture of width x height RGBA pixels, shown at the VGA's pixel shape.
+EM_JS(void, anaglyph_js_present, (const uint8_t* rgba, int width, int height),
+      { Module.anaglyphPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
 // The next queued key: its code into buffer, its modifiers as the result
 // (the bits of DomModifiers); -1 when none.
 EM_JS(int, anaglyph_js_next_key, (char* buffer, int size), {
@@ -51,7 +52,7 @@ void ShowPicture(const uint8_t* pixels, const uint8_t* dac) {
     rgba[4 * i + 2] = colour[2];
     rgba[4 * i + 3] = 255;
   }
-  anaglyph_js_present(rgba.data(), static_cast<int>(rgba.size()));
+  anaglyph_js_present(rgba.data(), 320, 200);
 }
 
 void WebHost::Present(const uint8_t* pixels, const uint8_t* dac) { ShowPicture(pixels, dac); }

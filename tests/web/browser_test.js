@@ -1,9 +1,13 @@
 // The web page in a real browser (Debian's chromium, driven by playwright-core):
-// the deterministic mode gives the recorder's frames byte for byte, and the
-// page's keyboard, Stop button and text screen work as in the window.
+// the deterministic mode gives the recorder's frames byte for byte; the
+// page's keyboard, Stop button and text screen work as in the window; the
+// picture fills the page at 4:3 with sharp scaling, goes fullscreen, takes
+// taps on a phone, leaves the browser its keys; a page that cannot load says
+// why.
 //
 //   node tests/web/browser_test.js --page build/web --recorder build/anaglyph_record
-//                                  [--data data] [--shots DIR]
+//                                  [--data data] [--shots DIR] [--only REGEXP]
+// --only runs the tests whose names match (and the first, which lists the programs).
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -15,6 +19,7 @@ const pageDir = path.resolve(option('page', path.join(ROOT, 'build', 'web')));
 const recorderPath = path.resolve(option('recorder', path.join(ROOT, 'build', 'anaglyph_record')));
 const dataDir = path.resolve(option('data', path.join(ROOT, 'data')));
 const shotsDir = option('shots', '');
+const only = new RegExp(option('only', ''));
 
 const FRAME_BYTES = 64000 + 768;
 
@@ -83,11 +88,105 @@ async function waitState(page, state, timeout = 20000) {
 // A fingerprint of what the canvas shows now.
 async function canvasHash(page) {
   return page.evaluate(() => {
-    const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 200).data;
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let h = 2166136261;
     for (let i = 0; i < data.length; ++i) h = Math.imul(h ^ data[i], 16777619);
     return h >>> 0;
   });
+}
+
+// The screen's box on the page, in CSS pixels, and its canvas's own size.
+async function screenBox(page) {
+  return page.$eval('#screen', (canvas) => {
+    const r = canvas.getBoundingClientRect();
+    return { x: r.left, y: r.top, width: r.width, height: r.height, deviceWidth: canvas.width, deviceHeight: canvas.height };
+  });
+}
+
+// A checkerboard of white and black picture pixels, handed to the page as the
+// programs hand it theirs.
+async function showCheckerboard(page) {
+  await page.evaluate(() => {
+    const rgba = new Uint8Array(320 * 200 * 4);
+    for (let i = 0; i < 320 * 200; ++i) {
+      const v = ((i % 320) + Math.floor(i / 320)) % 2 ? 0 : 255;
+      rgba.set([v, v, v, 255], 4 * i);
+    }
+    Module.anaglyphPage.present(rgba, 320, 200);
+  });
+}
+
+// The heights of the picture's rows and the widths of its columns as they
+// are on the screen, in device pixels: from a screenshot, along the column and
+// the row of the most contrast near the middle, each edge where the
+// brightness crosses half way (between the two device pixels around it); the
+// first and last edges, at the picture's border, are left out. With them, how
+// many device pixels along each line are a mix of black and white.
+async function pixelSizesOnScreen(page) {
+  const box = await screenBox(page);
+  const clip = { x: Math.floor(box.x) - 2, y: Math.floor(box.y) - 2, width: Math.ceil(box.width) + 4, height: Math.ceil(box.height) + 4 };
+  const png = (await page.screenshot({ clip })).toString('base64');
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + data;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.naturalWidth;
+    canvas.height = image.naturalHeight;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    const green = (x, y) => pixels[4 * (y * canvas.width + x) + 1];
+    const spread = (line) => line.reduce((sum, v) => sum + Math.abs(v - 127.5), 0);
+    const sharpest = (lines) => lines.reduce((a, b) => (spread(b) > spread(a) ? b : a));
+    const nearMiddle = (n) => Array.from({ length: 12 }, (_, i) => Math.floor(n / 2) - 6 + i);
+    const runs = (line) => {
+      const edges = [];
+      for (let i = 0; i + 1 < line.length; ++i) {
+        const a = line[i] - 127.5;
+        const b = line[i + 1] - 127.5;
+        if (a * b < 0) edges.push(i + a / (a - b));
+      }
+      const inner = edges.slice(1, -1);
+      const mixed = line.filter((v) => v > 8 && v < 247).length;
+      return { sizes: inner.slice(1).map((edge, i) => edge - inner[i]), mixed };
+    };
+    const column = sharpest(nearMiddle(canvas.width).map((x) => Array.from({ length: canvas.height }, (_, y) => green(x, y))));
+    const row = sharpest(nearMiddle(canvas.height).map((y) => Array.from({ length: canvas.width }, (_, x) => green(x, y))));
+    return { rows: runs(column), columns: runs(row) };
+  }, png);
+}
+
+// Each size within 0.4 device pixel of ideal (a nearest-neighbour scaling at
+// a scale that is not whole gives sizes a whole pixel apart, each at least
+// half a pixel off), and no more than one mixed device pixel at each edge
+// (a linear scaling of the whole picture blurs each edge over several).
+function checkSharp(line, ideal, expected, what) {
+  const sizes = line.sizes;
+  check(sizes.length >= expected - 4, `${sizes.length} ${what} measured, not about ${expected}`);
+  const worst = Math.max(...sizes.map((s) => Math.abs(s - ideal)));
+  check(worst <= 0.4, `${what}: ideal ${ideal.toFixed(3)} device px, found ${Math.min(...sizes).toFixed(3)} to ${Math.max(...sizes).toFixed(3)}`);
+  check(line.mixed <= sizes.length + 4, `${what}: ${line.mixed} mixed device pixels at ${sizes.length + 1} edges`);
+}
+
+// The screen shows its picture at 4:3 (within 1 %), its canvas exactly as
+// large as the device pixels it covers.
+async function checkShape(page, ratio) {
+  const box = await screenBox(page);
+  const aspect = box.width / box.height;
+  check(Math.abs(aspect / (4 / 3) - 1) <= 0.01, `the picture is ${box.width} x ${box.height}, not 4:3`);
+  check(Math.abs(box.width * ratio - box.deviceWidth) < 0.01 && Math.abs(box.height * ratio - box.deviceHeight) < 0.01,
+    `the canvas holds ${box.deviceWidth} x ${box.deviceHeight} pixels for ${box.width} x ${box.height} CSS px at ratio ${ratio}`);
+  return box;
+}
+
+async function activeId(page) {
+  return page.evaluate(() => document.activeElement && document.activeElement.id);
+}
+
+async function state(page) {
+  return page.evaluate(() => document.body.dataset.state);
 }
 
 async function startProgram(page, name) {
@@ -113,8 +212,12 @@ async function main() {
   const { child, url } = await serve(pageDir);
   const browser = await launch();
   const failures = [];
-  const run = async (name, body) => {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+  let listing = true;
+  const run = async (name, body, options = {}) => {
+    if (!listing && !only.test(name)) return;
+    listing = false;
+    const page = await browser.newPage({ viewport: { width: 1280, height: 720 }, ...options });
+    page.setDefaultTimeout(10000);
     const errors = [];
     page.on('pageerror', (e) => errors.push(String(e)));
     try {
@@ -232,6 +335,32 @@ async function main() {
         const colours = await page.$$eval('#text span', (spans) => spans.map((s) => [s.className, s.textContent]));
         check(colours.some(([c, t]) => c === 'f11 b0' && t.includes('Written in a fit')), 'tag line not light cyan');
         check(colours.some(([c, t]) => c === 'f7 b4' && t === '\u2588   \u2588'), 'red lens not grey on red');
+        // Whole glyphs: the font's whole height (an inline box of its tallest
+        // and longest-tailed letters) fits inside a row, and the 25 rows
+        // stack exactly over the screen.
+        const rows = await page.evaluate(() => {
+          const lines = Array.from(document.querySelectorAll('#text > div'));
+          const probe = document.createElement('span');
+          probe.style.display = 'inline';
+          probe.textContent = '\u00c5gjpqy\u2588';
+          lines[12].appendChild(probe);
+          const box = (e) => e.getBoundingClientRect();
+          const out = {
+            count: lines.length,
+            row: { top: box(lines[12]).top, bottom: box(lines[12]).bottom },
+            font: { top: box(probe).top, bottom: box(probe).bottom },
+            gaps: lines.slice(1).map((line, i) => box(line).top - box(lines[i]).bottom),
+            height: box(lines[24]).bottom - box(lines[0]).top,
+            screen: box(document.getElementById('display')).height,
+          };
+          probe.remove();
+          return out;
+        });
+        check(rows.count === 25, `${rows.count} rows`);
+        check(rows.font.top >= rows.row.top - 0.01 && rows.font.bottom <= rows.row.bottom + 0.01,
+          `the font (${rows.font.top}..${rows.font.bottom}) overflows its row (${rows.row.top}..${rows.row.bottom})`);
+        check(rows.gaps.every((g) => Math.abs(g) < 0.01), 'rows overlap or leave gaps: ' + rows.gaps.join(' '));
+        check(Math.abs(rows.height - rows.screen) < 1, `25 rows are ${rows.height} px tall on a ${rows.screen} px screen`);
       });
 
       await run('Stop acts as Ctrl-Break: exit code 255, no banner', async (page) => {
@@ -247,6 +376,189 @@ async function main() {
         await page.keyboard.press('Escape');
         await waitState(page, 'ended');
         check((await page.textContent('#exit')).trim() === '0', 'second run: exit code not 0');
+      });
+    }
+
+    // The picture as large as the page allows, at 4:3, its rows and columns
+    // even on the screen itself.
+    const LAYOUTS = [
+      { width: 1280, height: 900, ratio: 1, least: 900 },
+      { width: 1000, height: 800, ratio: 1, least: 640 },
+      { width: 1000, height: 800, ratio: 2, least: 640 },
+      { width: 390, height: 844, ratio: 3, touch: true, least: 370 },
+    ];
+    for (const l of LAYOUTS) {
+      await run(`at ${l.width} x ${l.height}, ratio ${l.ratio}${l.touch ? ', touch' : ''}: the picture at least ${l.least} px wide, 4:3, sharp`, async (page) => {
+        await page.goto(url);
+        await waitState(page, 'ready');
+        await showCheckerboard(page);
+        const box = await checkShape(page, l.ratio);
+        check(box.width >= l.least, `the picture is ${box.width} px wide`);
+        check(box.x >= 0 && box.x + box.width <= l.width && box.y + box.height <= l.height, 'the picture is not all in sight');
+        const pageWidth = await page.evaluate(() => document.documentElement.scrollWidth);
+        check(pageWidth <= l.width, `the page is ${pageWidth} px wide`);
+        const sizes = await pixelSizesOnScreen(page);
+        checkSharp(sizes.rows, box.deviceHeight / 200, 198, 'rows');
+        checkSharp(sizes.columns, box.deviceWidth / 320, 318, 'columns');
+      }, { viewport: { width: l.width, height: l.height }, deviceScaleFactor: l.ratio, hasTouch: !!l.touch, isMobile: !!l.touch });
+    }
+
+    await run('the picture follows a resize and a change of the device pixel ratio', async (page) => {
+      await page.goto(url);
+      await waitState(page, 'ready');
+      const large = await checkShape(page, 1);
+      // Chromium's emulation re-evaluates the page's media queries only with a
+      // change of size, so the ratio changes with one.
+      const cdp = await page.context().newCDPSession(page);
+      const emulate = (width, height, deviceScaleFactor) =>
+        cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor, mobile: false });
+      await emulate(1000, 800, 1);
+      await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width !== w, large.width);
+      const small = await checkShape(page, 1);
+      check(small.width < large.width && small.width >= 640, `${large.width} px wide, then ${small.width}`);
+      await emulate(1100, 850, 2);
+      await page.waitForFunction(() => devicePixelRatio === 2 && document.getElementById('screen').width > 1100);
+      await checkShape(page, 2);
+    }, { viewport: { width: 1280, height: 900 } });
+
+    await run('#fullscreen shows the picture alone at 4:3; a double-click leaves and comes back', async (page) => {
+      await page.goto(url);
+      await waitState(page, 'ready');
+      await showCheckerboard(page);
+      const before = await screenBox(page);
+      await page.click('#fullscreen');
+      await page.waitForFunction(() => document.fullscreenElement === document.getElementById('display'));
+      await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width !== w, before.width);
+      const full = await checkShape(page, 1);
+      const view = await page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
+      check(Math.abs(full.height - view.height) <= 1 && Math.abs(full.x + full.width / 2 - view.width / 2) <= 1,
+        `fullscreen: ${full.width} x ${full.height} at ${full.x}, ${full.y} on ${view.width} x ${view.height}`);
+      check(await page.isVisible('#fullscreen-note'), 'no word on leaving fullscreen');
+      check((await page.textContent('#fullscreen-note')).includes('Escape'), 'the note does not name Escape');
+      check((await activeId(page)) === 'display', 'the picture does not have the focus in fullscreen');
+      await page.dblclick('#display');
+      await page.waitForFunction(() => !document.fullscreenElement);
+      await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === w, before.width);
+      await page.dblclick('#display');
+      await page.waitForFunction(() => document.fullscreenElement === document.getElementById('display'));
+    });
+
+    if (programs.includes('cube_keys')) {
+      await run('on a phone (390 x 844, touch) cube_keys shows its keys; a tap on Right turns the cube', async (page) => {
+        await page.goto(url + 'index.html?program=cube_keys');
+        await waitState(page, 'running');
+        await page.waitForFunction(() => window.anaglyphTiming.presents > 3);
+        for (const key of ['Left', 'Right', 'Up', 'Down', 'PageUp', 'PageDown', 'End', 'Space', 'Escape']) {
+          const box = await page.locator(`button[data-key="${key}"]`).boundingBox();
+          check(box && box.width >= 40 && box.height >= 40, `no button for ${key} large enough to tap`);
+          check(box.x >= 0 && box.x + box.width <= 390 && box.y + box.height <= 844, `${key} is out of sight`);
+          const onTop = await page.evaluate(({ key, x, y }) => document.elementFromPoint(x, y) === document.querySelector(`button[data-key="${key}"]`),
+            { key, x: box.x + box.width / 2, y: box.y + box.height / 2 });
+          check(onTop, `${key} is hidden`);
+        }
+        const still = await canvasHash(page);
+        await page.waitForTimeout(200);
+        check((await canvasHash(page)) === still, 'the cube moved before any key');
+        await page.tap('button[data-key="Right"]');
+        await page.waitForTimeout(200);
+        const turning = await canvasHash(page);
+        await page.waitForTimeout(200);
+        check(turning !== still && (await canvasHash(page)) !== turning, 'the cube does not turn');
+        await page.tap('button[data-key="Escape"]');
+        await waitState(page, 'ended');
+        check((await page.textContent('#exit')).trim() === '0', 'exit code not 0');
+      }, { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+
+      await run('on a desktop the on-screen keys are one Tab from the picture; Enter on one sends its key', async (page) => {
+        await page.goto(url);
+        await waitState(page, 'ready');
+        await startProgram(page, 'cube_keys');
+        const still = await canvasHash(page);
+        await page.keyboard.press('Tab');
+        check(await page.evaluate(() => document.activeElement.dataset.key === 'Left'), 'Tab did not reach the on-screen keys');
+        await page.keyboard.press('ArrowRight');
+        check(await page.evaluate(() => document.activeElement.dataset.key === 'Right'), 'the arrow keys do not move among them');
+        check(await page.isVisible('button[data-key="Right"]'), 'the focused key is not shown');
+        await page.waitForTimeout(200);
+        check((await canvasHash(page)) === still, 'an arrow key pressed on the on-screen keys reached the program');
+        await page.keyboard.press('Enter');
+        await page.waitForTimeout(200);
+        const turning = await canvasHash(page);
+        await page.waitForTimeout(200);
+        check(turning !== still && (await canvasHash(page)) !== turning, 'Enter on Right does not turn the cube');
+      });
+    }
+
+    if (programs.includes('star_circle')) {
+      // star_circle quits on any key it gets, so a key it should not get shows.
+      await run('keys go to the program only while the picture has the focus; Tab and the browser\'s keys stay the browser\'s', async (page) => {
+        await page.goto(url);
+        await waitState(page, 'ready');
+        await startProgram(page, 'star_circle');
+        check((await activeId(page)) === 'display', 'Start does not give the picture the focus');
+        const ring = await page.$eval('#display', (e) => getComputedStyle(e).boxShadow + ' ' + getComputedStyle(e).outlineStyle);
+        check(ring !== 'none none', 'no focus ring on the picture');
+        // The test stops the browser acting on them, after the page has seen them.
+        await page.evaluate(() => {
+          window.seen = [];
+          window.addEventListener('keydown', (e) => {
+            window.seen.push(e.code + (e.defaultPrevented ? ' taken' : ''));
+            e.preventDefault();
+          });
+        });
+        for (const combo of ['Control+KeyR', 'Control+KeyL', 'Control+KeyT', 'Control+KeyW', 'Control+Shift+KeyT', 'F5', 'Alt+ArrowLeft']) {
+          await page.keyboard.press(combo);
+        }
+        const seen = await page.evaluate(() => window.seen);
+        check(seen.every((key) => !key.endsWith('taken')), 'the page took a browser key: ' + seen.join(', '));
+        await page.waitForTimeout(200);
+        check((await state(page)) === 'running', 'a browser key reached the program');
+
+        await page.click('#scene');
+        check(await page.isVisible('#hint'), 'no "click the picture to type" while the picture lacks the focus');
+        check((await page.textContent('#hint')).includes('click the picture to type'.replace('c', 'C')), 'the hint says something else');
+        await page.keyboard.press('q');
+        await page.waitForTimeout(200);
+        check((await state(page)) === 'running', 'a key typed outside the picture reached the program');
+      });
+
+      await run('Tab from the picture reaches Stop, typing nothing; Enter there stops the program', async (page) => {
+        await page.goto(url);
+        await waitState(page, 'ready');
+        await startProgram(page, 'star_circle');
+        await page.click('#display');
+        check(!(await page.isVisible('#hint')), 'the hint stays while the picture has the focus');
+        for (let i = 0; i < 8 && (await activeId(page)) !== 'stop'; ++i) await page.keyboard.press('Tab');
+        check((await activeId(page)) === 'stop', 'Tab does not reach Stop');
+        check((await state(page)) === 'running', 'Tab reached the program');
+        await page.keyboard.press('Enter');
+        await waitState(page, 'ended');
+        check((await page.textContent('#exit')).trim() === '255', 'exit code not 255');
+        check((await activeId(page)) === 'start', 'the focus is lost after Stop');
+      });
+    }
+
+    await run('opened as a file the page says why and names ./run web within 3 s', async (page) => {
+      await page.goto('file://' + path.join(pageDir, 'index.html'));
+      await page.waitForFunction(() => document.body.dataset.state === 'failed', null, { timeout: 3000 });
+      check((await page.textContent('#notice')).includes('./run web'), 'the screen does not name ./run web');
+      check(await page.isVisible('#notice'), 'the message is not on the screen');
+    });
+
+    // A failed load names what failed and why.
+    const BROKEN = [
+      { file: 'anaglyph.wasm', answer: { status: 404 }, reason: 'HTTP 404' },
+      { file: 'anaglyph.wasm', answer: { status: 200, contentType: 'application/wasm', body: 'not a module' }, reason: 'CompileError' },
+      { file: 'anaglyph.js', answer: { status: 404 }, reason: 'anaglyph.js did not load (HTTP 404' },
+    ];
+    for (const b of BROKEN) {
+      await run(`${b.file} answered with ${b.answer.status}${b.answer.body ? ' and no module' : ''}: the page says so`, async (page) => {
+        await page.route('**/' + b.file, (route) => route.fulfill(b.answer));
+        await page.goto(url);
+        await waitState(page, 'failed', 5000);
+        const error = await page.textContent('#error');
+        check(error.includes(b.reason), `the page says "${error}"`);
+        check((await page.textContent('#notice')) === error, 'the screen does not say it');
       });
     }
   } finally {

@@ -90,6 +90,17 @@ TEST(DomKeys, KeysWithoutABiosCodeAreDropped) {
   }
 }
 
+// The on-screen keys send DomCodeOf(key): it must name that very key again,
+// for every key of the model.
+TEST(DomKeys, EveryKeyHasTheCodeThatNamesIt) {
+  for (int k = 0; k < static_cast<int>(frame::Key::Count); ++k) {
+    const auto key = static_cast<frame::Key>(k);
+    const std::string code = frame::DomCodeOf(key);
+    SCOPED_TRACE(code);
+    EXPECT_EQ(frame::KeyFromDomCode(code), key) << "key number " << k;
+  }
+}
+
 TEST(DomKeys, CtrlBreakStopsInsteadOfTyping) {
   for (const auto& [code, bits] : {std::pair{"Pause", kCtrl}, {"KeyC", kCtrl}, {"Cancel", 0}}) {
     SCOPED_TRACE(code);
