@@ -82,7 +82,7 @@ anaglyph.Display = class {
     box.left = Math.round((where.left + box.left) * ratio) / ratio - where.left;
     box.top = Math.round((where.top + box.top) * ratio) / ratio - where.top;
     this.picture.place(box.left, box.top, box.deviceWidth, box.deviceHeight, ratio);
-    this.textScreen.place(box.left, box.top, box.width, box.height);
+    this.textScreen.place(box.left, box.top, box.deviceWidth, box.deviceHeight, ratio);
   }
 
   // The largest box at the shape that the page has room for.

@@ -17,6 +17,7 @@ anaglyph.Picture = class {
     this.wholeContext = this.whole.getContext('2d', { alpha: false });
     this.width = 0;
     this.height = 0;
+    this.shown = false;  // nothing to draw before the first picture
     this.resize(320, 200);
   }
 
@@ -33,6 +34,7 @@ anaglyph.Picture = class {
     const resized = this.resize(width, height);
     this.image.data.set(rgba);
     this.sourceContext.putImageData(this.image, 0, 0);
+    this.shown = true;
     this.draw();
     return resized;
   }
@@ -51,18 +53,20 @@ anaglyph.Picture = class {
   // top-left corner at (left, top) CSS pixels in its parent.
   place(left, top, deviceWidth, deviceHeight, ratio) {
     const canvas = this.canvas;
-    if (canvas.width !== deviceWidth || canvas.height !== deviceHeight) {
-      canvas.width = deviceWidth;
-      canvas.height = deviceHeight;
-    }
     canvas.style.width = deviceWidth / ratio + 'px';
     canvas.style.height = deviceHeight / ratio + 'px';
     canvas.style.left = left + 'px';
     canvas.style.top = top + 'px';
-    this.draw();
+    // A new size clears the canvas.
+    if (canvas.width !== deviceWidth || canvas.height !== deviceHeight) {
+      canvas.width = deviceWidth;
+      canvas.height = deviceHeight;
+      this.draw();
+    }
   }
 
   draw() {
+    if (!this.shown) return;
     const w = this.canvas.width;
     const h = this.canvas.height;
     const wholeWidth = this.width * Math.max(1, Math.ceil(w / this.width));

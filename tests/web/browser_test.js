@@ -334,10 +334,11 @@ async function main() {
         // The tag line in light cyan, the lens in light grey on red.
         const colours = await page.$$eval('#text span', (spans) => spans.map((s) => [s.className, s.textContent]));
         check(colours.some(([c, t]) => c === 'f11 b0' && t.includes('Written in a fit')), 'tag line not light cyan');
-        check(colours.some(([c, t]) => c === 'f7 b4' && t === '\u2588   \u2588'), 'red lens not grey on red');
+        const lens = colours.filter(([c]) => c.startsWith('f7 b4')).map(([, t]) => t).join('');
+        check(lens.includes('\u2588   \u2588'), 'red lens not grey on red');
         // Whole glyphs: the font's whole height (an inline box of its tallest
         // and longest-tailed letters) fits inside a row, and the 25 rows
-        // stack exactly over the screen.
+        // stack exactly, filling the screen but for less than a row.
         const rows = await page.evaluate(() => {
           const lines = Array.from(document.querySelectorAll('#text > div'));
           const probe = document.createElement('span');
@@ -360,7 +361,7 @@ async function main() {
         check(rows.font.top >= rows.row.top - 0.01 && rows.font.bottom <= rows.row.bottom + 0.01,
           `the font (${rows.font.top}..${rows.font.bottom}) overflows its row (${rows.row.top}..${rows.row.bottom})`);
         check(rows.gaps.every((g) => Math.abs(g) < 0.01), 'rows overlap or leave gaps: ' + rows.gaps.join(' '));
-        check(Math.abs(rows.height - rows.screen) < 1, `25 rows are ${rows.height} px tall on a ${rows.screen} px screen`);
+        check(rows.height <= rows.screen + 0.01 && rows.height > rows.screen - 25, `25 rows are ${rows.height} px tall on a ${rows.screen} px screen`);
       });
 
       await run('Stop acts as Ctrl-Break: exit code 255, no banner', async (page) => {
