@@ -1,6 +1,7 @@
 // Measures the built page: its size on disk, file by file, and the time from
 // the start of loading to the first frame shown, in Debian's chromium over
-// the loopback server, each run in a fresh browser context (nothing cached).
+// the loopback server, each run in a fresh browser context (nothing cached);
+// each against its budget. The exit status is 1 when either is over it.
 //
 //   node tests/web/measure.js [--page build/web] [--program star_wander] [--runs 9]
 'use strict';
@@ -12,6 +13,8 @@ const { ROOT, option, serve, launch } = require('./harness');
 const pageDir = path.resolve(option('page', path.join(ROOT, 'build', 'web')));
 const program = option('program', 'star_wander');
 const runs = Number(option('runs', '9'));
+const SIZE_BUDGET = 300000;  // bytes, uncompressed (300 kB; 307,200 would be 300 KiB)
+const FIRST_FRAME_BUDGET_MS = 250;
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -56,6 +59,10 @@ async function main() {
   const list = (values) => values.map((v) => v.toFixed(1)).join(' ');
   console.log(`${program}, ${runs} loads: navigation start to runtime ready, ms: median ${median(ready).toFixed(1)} (${list(ready)})`);
   console.log(`${program}, ${runs} loads: navigation start to first frame, ms: median ${median(first).toFixed(1)} (${list(first)})`);
+  const verdict = (within) => (within ? 'within' : 'OVER');
+  console.log(`size ${total} bytes: ${verdict(total <= SIZE_BUDGET)} the budget of ${SIZE_BUDGET}; ` +
+    `first frame ${median(first).toFixed(1)} ms: ${verdict(median(first) <= FIRST_FRAME_BUDGET_MS)} the budget of ${FIRST_FRAME_BUDGET_MS} ms`);
+  if (total > SIZE_BUDGET || median(first) > FIRST_FRAME_BUDGET_MS) process.exitCode = 1;
 }
 
 main().catch((e) => {
