@@ -56,6 +56,11 @@ window.anaglyph = window.anaglyph || {};
     }
 
     onKeyDown(event) {
+      // Where the browser hands Escape on in fullscreen, it still only leaves it.
+      if (event.code === 'Escape' && document.fullscreenElement && document.exitFullscreen) {
+        document.exitFullscreen().catch(() => {});
+        return;
+      }
       if (!this.isRunning() || isBrowserKey(event)) return;
       event.preventDefault();
       this.send({ code: event.code, modifiers: modifiersOf(event) });

@@ -106,15 +106,15 @@ async function screenBox(page) {
 
 // A checkerboard of white and black picture pixels, handed to the page as the
 // programs hand it theirs.
-async function showCheckerboard(page) {
-  await page.evaluate(() => {
-    const rgba = new Uint8Array(320 * 200 * 4);
-    for (let i = 0; i < 320 * 200; ++i) {
-      const v = ((i % 320) + Math.floor(i / 320)) % 2 ? 0 : 255;
+async function showCheckerboard(page, width = 320) {
+  await page.evaluate((width) => {
+    const rgba = new Uint8Array(width * 200 * 4);
+    for (let i = 0; i < width * 200; ++i) {
+      const v = ((i % width) + Math.floor(i / width)) % 2 ? 0 : 255;
       rgba.set([v, v, v, 255], 4 * i);
     }
-    Module.anaglyphPage.present(rgba, 320, 200);
-  });
+    Module.anaglyphPage.present(rgba, width, 200);
+  }, width);
 }
 
 // The heights of the picture's rows and the widths of its columns as they
@@ -170,12 +170,12 @@ function checkSharp(line, ideal, expected, what) {
   check(line.mixed <= sizes.length + 4, `${what}: ${line.mixed} mixed device pixels at ${sizes.length + 1} edges`);
 }
 
-// The screen shows its picture at 4:3 (within 1 %), its canvas exactly as
-// large as the device pixels it covers.
-async function checkShape(page, ratio) {
+// The screen shows its picture at 4:3 (within 1 %; or a wider shape), its
+// canvas exactly as large as the device pixels it covers.
+async function checkShape(page, ratio, shape = 4 / 3) {
   const box = await screenBox(page);
   const aspect = box.width / box.height;
-  check(Math.abs(aspect / (4 / 3) - 1) <= 0.01, `the picture is ${box.width} x ${box.height}, not 4:3`);
+  check(Math.abs(aspect / shape - 1) <= 0.01, `the picture is ${box.width} x ${box.height}, not ${shape.toFixed(3)}:1`);
   check(Math.abs(box.width * ratio - box.deviceWidth) < 0.01 && Math.abs(box.height * ratio - box.deviceHeight) < 0.01,
     `the canvas holds ${box.deviceWidth} x ${box.deviceHeight} pixels for ${box.width} x ${box.height} CSS px at ratio ${ratio}`);
   return box;
@@ -404,6 +404,17 @@ async function main() {
       }, { viewport: { width: l.width, height: l.height }, deviceScaleFactor: l.ratio, hasTouch: !!l.touch, isMobile: !!l.touch });
     }
 
+    await run('a 640 x 200 picture (two views side by side) is shown twice as wide, as sharp', async (page) => {
+      await page.goto(url);
+      await waitState(page, 'ready');
+      await showCheckerboard(page, 640);
+      const box = await checkShape(page, 1, 8 / 3);
+      check(box.width >= 900, `the picture is ${box.width} px wide`);
+      const sizes = await pixelSizesOnScreen(page);
+      checkSharp(sizes.rows, box.deviceHeight / 200, 198, 'rows');
+      checkSharp(sizes.columns, box.deviceWidth / 640, 638, 'columns');
+    }, { viewport: { width: 1280, height: 900 } });
+
     await run('the picture follows a resize and a change of the device pixel ratio', async (page) => {
       await page.goto(url);
       await waitState(page, 'ready');
@@ -422,10 +433,11 @@ async function main() {
       await checkShape(page, 2);
     }, { viewport: { width: 1280, height: 900 } });
 
-    await run('#fullscreen shows the picture alone at 4:3; a double-click leaves and comes back', async (page) => {
+    // cube_spin quits on Escape, so an Escape it should not get shows.
+    await run('#fullscreen shows the picture alone at 4:3; a double-click leaves and comes back; Escape there only leaves', async (page) => {
       await page.goto(url);
       await waitState(page, 'ready');
-      await showCheckerboard(page);
+      await startProgram(page, 'cube_spin');
       const before = await screenBox(page);
       await page.click('#fullscreen');
       await page.waitForFunction(() => document.fullscreenElement === document.getElementById('display'));
@@ -442,6 +454,13 @@ async function main() {
       await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === w, before.width);
       await page.dblclick('#display');
       await page.waitForFunction(() => document.fullscreenElement === document.getElementById('display'));
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => !document.fullscreenElement);
+      await page.waitForTimeout(200);
+      check((await state(page)) === 'running', 'Escape in fullscreen reached the program');
+      await page.keyboard.press('Escape');
+      await waitState(page, 'ended');
+      check((await page.textContent('#exit')).trim() === '0', 'exit code not 0');
     });
 
     if (programs.includes('cube_keys')) {
