@@ -191,7 +191,7 @@
     } else if (wanted) {
       picker.value = wanted;
     }
-    describe(picker.value);
+    if (!known) describe(picker.value);  // else start() does
     picker.disabled = false;
     startButton.disabled = false;
     picker.addEventListener('change', () => describe(picker.value));
@@ -246,7 +246,11 @@
         if (!response.ok) throw new Error(`anaglyph.wasm: HTTP ${response.status} ${response.statusText}`.trim());
         return response.arrayBuffer();
       })
-      .then((bytes) => WebAssembly.instantiate(bytes, imports))
+      .then((bytes) => {
+        const compiled = WebAssembly.instantiate(bytes, imports);
+        picture.warm();
+        return compiled;
+      })
       .then((result) => receive(result.instance, result.module))
       .catch((e) => fail('The programs did not load: ' + describeError(e)));
     return {};

@@ -65,6 +65,13 @@ anaglyph.Picture = class {
     }
   }
 
+  // Draws the empty (black) picture once, so that the first real one finds
+  // its canvases made: for a moment the page has nothing else to do.
+  warm() {
+    this.shown = true;
+    this.draw();
+  }
+
   draw() {
     if (!this.shown) return;
     const w = this.canvas.width;
