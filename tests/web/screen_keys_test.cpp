@@ -11,6 +11,7 @@
 #include "frame/keymap.h"
 #include "frame/lifecycle.h"
 #include "frame/web/dom_keys.h"
+#include "programs/registry.h"
 #include "tools/recorder/key_list.h"
 
 namespace {
@@ -23,7 +24,7 @@ struct Seen final : frame::InputSink {
 };
 
 TEST(ScreenKeys, EachButtonTypesWhatItsNameTypesInTheRecorder) {
-  for (const frame::Program* program : frame::AllPrograms()) {
+  for (const frame::Program* program : programs::AllPrograms()) {
     SCOPED_TRACE(std::string(program->name));
     const auto names = frame::ScreenKeys(program->name);
     EXPECT_FALSE(names.empty()) << "no on-screen keys";
