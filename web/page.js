@@ -230,6 +230,13 @@
     fail('This browser does not run WebAssembly, which the programs are compiled to.');
     return;
   }
+  // A load that stalls (a server gone quiet) says so too.
+  setTimeout(() => {
+    if (timing.runtimeReadyMs !== null || failed) return;
+    const message = 'Still loading after 10 s: is the server (./run web) still running?';
+    el('notice').textContent = message;
+    el('status').textContent = message;
+  }, 10000);
   window.addEventListener('error', (event) => {
     if (timing.runtimeReadyMs === null) fail('The page failed while loading: ' + event.message);
   });

@@ -189,6 +189,23 @@ async function state(page) {
   return page.evaluate(() => document.body.dataset.state);
 }
 
+// The canvas's fingerprint once it has stayed the same for a moment: the
+// cube has not moved.
+async function stillHash(page, what) {
+  const still = await canvasHash(page);
+  await page.waitForTimeout(200);
+  check((await canvasHash(page)) === still, what);
+  return still;
+}
+
+// The picture changes from still and keeps changing: the cube turns.
+async function checkTurning(page, still, what) {
+  await page.waitForTimeout(200);
+  const turning = await canvasHash(page);
+  await page.waitForTimeout(200);
+  check(turning !== still && (await canvasHash(page)) !== turning, what);
+}
+
 async function startProgram(page, name) {
   const before = await page.evaluate(() => window.anaglyphTiming.presents);
   await page.selectOption('#program', name);
@@ -271,14 +288,9 @@ async function main() {
         await page.goto(url);
         await waitState(page, 'ready');
         await startProgram(page, 'cube_keys');
-        const still = await canvasHash(page);
-        await page.waitForTimeout(300);
-        check((await canvasHash(page)) === still, 'the cube moved before any key');
+        const still = await stillHash(page, 'the cube moved before any key');
         await page.keyboard.press('ArrowUp');
-        await page.waitForTimeout(300);
-        const turning = await canvasHash(page);
-        await page.waitForTimeout(300);
-        check(turning !== still && (await canvasHash(page)) !== turning, 'the cube does not turn');
+        await checkTurning(page, still, 'the cube does not turn');
         await page.keyboard.press('Escape');
         await waitState(page, 'ended');
         check((await page.textContent('#exit')).trim() === '0', 'exit code not 0');
@@ -476,14 +488,9 @@ async function main() {
             { key, x: box.x + box.width / 2, y: box.y + box.height / 2 });
           check(onTop, `${key} is hidden`);
         }
-        const still = await canvasHash(page);
-        await page.waitForTimeout(200);
-        check((await canvasHash(page)) === still, 'the cube moved before any key');
+        const still = await stillHash(page, 'the cube moved before any key');
         await page.tap('button[data-key="Right"]');
-        await page.waitForTimeout(200);
-        const turning = await canvasHash(page);
-        await page.waitForTimeout(200);
-        check(turning !== still && (await canvasHash(page)) !== turning, 'the cube does not turn');
+        await checkTurning(page, still, 'the cube does not turn');
         await page.tap('button[data-key="Escape"]');
         await waitState(page, 'ended');
         check((await page.textContent('#exit')).trim() === '0', 'exit code not 0');
@@ -493,19 +500,15 @@ async function main() {
         await page.goto(url);
         await waitState(page, 'ready');
         await startProgram(page, 'cube_keys');
-        const still = await canvasHash(page);
+        const still = await stillHash(page, 'the cube moved before any key');
         await page.keyboard.press('Tab');
         check(await page.evaluate(() => document.activeElement.dataset.key === 'Left'), 'Tab did not reach the on-screen keys');
         await page.keyboard.press('ArrowRight');
         check(await page.evaluate(() => document.activeElement.dataset.key === 'Right'), 'the arrow keys do not move among them');
         check(await page.isVisible('button[data-key="Right"]'), 'the focused key is not shown');
-        await page.waitForTimeout(200);
-        check((await canvasHash(page)) === still, 'an arrow key pressed on the on-screen keys reached the program');
+        await stillHash(page, 'an arrow key pressed on the on-screen keys reached the program');
         await page.keyboard.press('Enter');
-        await page.waitForTimeout(200);
-        const turning = await canvasHash(page);
-        await page.waitForTimeout(200);
-        check(turning !== still && (await canvasHash(page)) !== turning, 'Enter on Right does not turn the cube');
+        await checkTurning(page, still, 'Enter on Right does not turn the cube');
       });
     }
 
@@ -581,6 +584,15 @@ async function main() {
         check((await page.textContent('#notice')) === error, 'the screen does not say it');
       });
     }
+
+    await run('a load that stalls says so after 10 s', async (page) => {
+      await page.clock.install();
+      await page.route('**/anaglyph.wasm', () => {});  // never answered
+      await page.goto(url);
+      await page.clock.runFor(11000);
+      check((await page.textContent('#notice')).includes('Still loading after 10 s'), 'no word of the stalled load');
+      check(await page.isVisible('#notice'), 'the word is not on the screen');
+    });
   } finally {
     await browser.close();
     child.removeAllListeners('exit');
