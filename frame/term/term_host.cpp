@@ -64,7 +64,7 @@ TermHost::TermHost(View view) : start_(MonotonicNs()), view_(view) {
   // descriptor keeps its blocking mode.
   if (const char* name = ::ttyname(STDOUT_FILENO)) out_ = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (out_ < 0) out_ = ::dup(STDOUT_FILENO);
-  if (const std::string problem = state_.Enter(in_, STDOUT_FILENO); !problem.empty()) {
+  if (const std::string problem = state_.Enter(in_, out_); !problem.empty()) {
     std::fprintf(stderr, "%s\n", problem.c_str());
   }
   const CellSize size = ReadWindowSize(STDOUT_FILENO);

@@ -1,5 +1,6 @@
 #include "frame/term/terminal_state.h"
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -34,7 +35,9 @@ struct sigaction g_oldStop[std::size(kStopSignals)];
 struct sigaction g_oldCrash[std::size(kCrashSignals)];
 struct sigaction g_oldWinch;
 
-void WriteAll(int fd, const char* bytes, int size) {
+// A terminal that takes nothing (a stalled link) is waited for, in tenths of
+// a second, at most waits times: never for ever, the program must still end.
+void WriteAll(int fd, const char* bytes, int size, int waits) {
   while (size > 0) {
     const ssize_t n = ::write(fd, bytes, static_cast<size_t>(size));
     if (n > 0) {
@@ -42,16 +45,21 @@ void WriteAll(int fd, const char* bytes, int size) {
       size -= static_cast<int>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waits-- > 0) {
+      pollfd ready{fd, POLLOUT, 0};
+      ::poll(&ready, 1, 100);
     } else {
-      return;  // gone (a hung-up terminal) or full past waiting for: give up
+      return;  // gone (a hung-up terminal), or full for too long: give up
     }
   }
 }
 
-// Async-signal-safe: only write() and tcsetattr().
-void PutBack() {
+// Async-signal-safe: only write(), poll() and tcsetattr(). A crash waits a
+// second at most for a stalled terminal; an orderly end, whose banner comes
+// next anyway, ten.
+void PutBack(int waits) {
   const int which = g_saved.current.load();
-  WriteAll(g_saved.out, g_saved.restore[which], g_saved.restoreLength[which].load());
+  WriteAll(g_saved.out, g_saved.restore[which], g_saved.restoreLength[which].load(), waits);
   ::tcsetattr(g_saved.in, TCSANOW, &g_saved.settings);
 }
 
@@ -60,7 +68,7 @@ extern "C" void OnResize(int) { g_resize.store(true); }
 
 extern "C" void OnCrash(int signal) {
   const int saved = errno;
-  if (g_saved.active) PutBack();
+  if (g_saved.active) PutBack(10);
   errno = saved;
   // SA_RESETHAND has put the default action back; SA_NODEFER lets it act now.
   ::raise(signal);
@@ -68,7 +76,7 @@ extern "C" void OnCrash(int signal) {
 
 extern "C" void AtExit() {
   if (g_saved.active) {
-    PutBack();
+    PutBack(100);
     g_saved.active = false;
   }
 }
@@ -124,7 +132,7 @@ void TerminalState::SetRestoreSequence(const std::string& bytes) {
 
 void TerminalState::Leave() {
   if (!g_saved.active) return;
-  PutBack();
+  PutBack(100);
   g_saved.active = false;
   for (size_t i = 0; i < std::size(kCrashSignals); ++i) sigaction(kCrashSignals[i], &g_oldCrash[i], nullptr);
   sigaction(SIGWINCH, &g_oldWinch, nullptr);

@@ -11,7 +11,9 @@ class TerminalState {
  public:
   // Saves the settings of in (a terminal), makes them raw (no echo, no line
   // editing, no signals from keys, reads that never wait) and installs the
-  // signal handlers. Empty on success, else why not.
+  // signal handlers; out is where the restore sequence goes (best without
+  // blocking: a full terminal is waited for, but not for ever). Empty on
+  // success, else why not.
   std::string Enter(int in, int out);
   // What puts the screen back, written to out before the settings are
   // restored: changes as the host enters and leaves its modes. The bytes are
