@@ -26,23 +26,30 @@ uint8_t Machine::In(uint16_t port) {
   return 0xFF;  // an open bus
 }
 
-// A loop polling the status port sees the bit toggle at the retrace's edges. A
-// read that finds the same value as the read just before it is taken as such a
-// loop: instead of spinning, it sleeps to the next edge and reports the value
-// just after it, whatever the lateness of the wake-up.
+// The status bit is a function of the clock, and every read gives its state
+// at that moment. Only a loop spinning on the port sleeps: a read that finds
+// what the read just before it found, less than a millisecond earlier, sleeps
+// to the next edge and gives the state just after it, whatever the lateness of
+// the wake-up. The loop that waited for that change ends there, so the read
+// after it belongs to another loop and is never taken for spinning: a wait for
+// a retrace that is already under way ends at once.
 uint8_t Machine::ReadInputStatus() {
+  // A loop doing nothing but reading comes back far sooner; a program that
+  // waited or computed this long between two reads was not spinning.
+  constexpr uint64_t kSpinGapNs = 1'000'000;
+  auto status = [](uint64_t t) -> uint8_t { return retrace::InRetrace(t) ? 0x09 : 0x00; };  // bit 0: blanked
   uint64_t t = host_.Now();
-  bool inRetrace = retrace::InRetrace(t);
-  const uint8_t value = inRetrace ? 0x09 : 0x00;  // bit 0 too: the display is blanked
-  if (lastStatus_ && *lastStatus_ == value && t - lastStatusTime_ < retrace::kPeriodNs) {
-    const uint64_t edge = retrace::NextEdge(t);
-    WaitUntil(edge);
-    t = edge;
-    inRetrace = retrace::InRetrace(t);
+  uint8_t value = status(t);
+  const bool spinning = lastStatus_ && *lastStatus_ == value && !lastStatusWoke_ && t - lastStatusTime_ < kSpinGapNs;
+  if (spinning) {
+    t = retrace::NextEdge(t);
+    WaitUntil(t);
+    value = status(t);
   }
-  lastStatus_ = inRetrace ? 0x09 : 0x00;
+  lastStatus_ = value;
   lastStatusTime_ = t;
-  return *lastStatus_;
+  lastStatusWoke_ = spinning;
+  return value;
 }
 
 void Machine::VideoService(Registers& regs) {

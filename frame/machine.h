@@ -72,9 +72,11 @@ class Machine final : public InputSink {
   std::FILE* errorStream_ = stderr;
   std::function<void()> keyPollHook_;
 
-  // Polling the status port: the last value read and when.
+  // Polling the status port: the last value read, when, and whether that read
+  // slept to an edge (which ended the loop that made it).
   std::optional<uint8_t> lastStatus_;
   uint64_t lastStatusTime_ = 0;
+  bool lastStatusWoke_ = false;
 
   // The retrace frame of the last present: at most one present per frame.
   std::optional<uint64_t> lastPresentFrame_;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -57,6 +59,68 @@ TEST(Retrace, APollingLoopSeesTheBitRiseAt70Hz) {
     }
     EXPECT_EQ(rises, c.rises) << c.what;
     EXPECT_NEAR(static_cast<double>(lastRise - firstRise) / (rises - 1), 1e9 / 70.086, 1.0) << c.what;
+  }
+}
+
+// The status bit as the two waiting loops of the display unit and cube_keys
+// see it: each read gives the true state at its moment, so a loop that finds
+// the value it waits for ends at once, and only a loop still spinning sleeps
+// to the next edge.
+void WaitWhileSet() {
+  while (frame::PortIn(0x3DA) & 0x08) {
+  }
+}
+void WaitUntilSet() {
+  while (!(frame::PortIn(0x3DA) & 0x08)) {
+  }
+}
+
+TEST(Retrace, AWaitEndsAtTheFirstReadThatFindsItsValue) {
+  struct Case {
+    const char* name;
+    uint64_t start;    // the clock when the loops begin
+    void (*before)();  // reads before the loops, their state kept
+    std::vector<void (*)()> loops;
+    uint64_t end;  // the clock after them
+  };
+  const uint64_t inRetrace = retrace::FrameStart(3) + 1000;
+  const uint64_t inDisplay = retrace::PulseEnd(3) + 1000;
+  const Case cases[] = {
+      {"until set, in a retrace: at once", inRetrace, nullptr, {WaitUntilSet}, inRetrace},
+      {"until set, then while set: the end of this retrace",
+       inRetrace,
+       nullptr,
+       {WaitUntilSet, WaitWhileSet},
+       retrace::PulseEnd(3)},
+      {"until set, in the display: the next retrace", inDisplay, nullptr, {WaitUntilSet}, retrace::FrameStart(4)},
+      {"while set, then until set, in a retrace: the next retrace",
+       inRetrace,
+       nullptr,
+       {WaitWhileSet, WaitUntilSet},
+       retrace::FrameStart(4)},
+      // The palette's wait ends at the start of a retrace; the frame's wait that
+      // follows finds the bit set and waits only for that retrace's end.
+      {"a wait for the start, then one for the end: the same retrace",
+       inDisplay,
+       nullptr,
+       {WaitWhileSet, WaitUntilSet, WaitUntilSet, WaitWhileSet},
+       retrace::PulseEnd(4)},
+      {"a read long before is no loop",
+       inDisplay,
+       [] {
+         frame::PortIn(0x3DA);
+         frame::DelayMs(1);
+       },
+       {WaitWhileSet},
+       inDisplay + 1'000'000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TestMachine t;
+    t.host.Advance(c.start);
+    if (c.before) c.before();
+    for (auto loop : c.loops) loop();
+    EXPECT_EQ(t.host.Now(), c.end);
   }
 }
 

@@ -178,6 +178,10 @@ TEST(CubeKeysRecorded, OneFramePerRetraceStillUntilAKey) {
   });
   ASSERT_EQ(rec.frames, 40);
   constexpr double kPeriod = 1e9 / 70.086;
+  // Start-up is in retrace 0; the palette waits for its end and goes out at
+  // the start of retrace 1. The first frame's wait finds that retrace under
+  // way and ends with it.
+  EXPECT_EQ(times[0], frame::retrace::PulseEnd(1));
   for (size_t k = 0; k < times.size(); ++k) {
     EXPECT_FALSE(frame::retrace::InRetrace(times[k])) << "frame " << k + 1;
     EXPECT_EQ(times[k], frame::retrace::PulseEnd(frame::retrace::FrameAt(times[k])))
