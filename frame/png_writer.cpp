@@ -1,12 +1,9 @@
 #include "frame/png_writer.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -18,56 +15,52 @@ namespace {
 // Sets a picture's header and writes its rows.
 using Encode = std::function<void(png_structp, png_infop)>;
 
-// The PNG itself into file; false when libpng gave up. Kept apart from the
+// libpng's errors end the encoding quietly: the caller reports them, in one line.
+[[noreturn]] void Abandon(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+void PutBytes(png_structp png, png_bytep data, size_t size) {
+  if (!static_cast<OutputFile*>(png_get_io_ptr(png))->Write(data, size)) png_error(png, "write failed");
+}
+void Flush(png_structp) {}
+
+// The PNG itself into out; false when libpng gave up. Kept apart from the
 // file handling, so nothing there lives across libpng's longjmp (nor in an
 // encoder, whose locals are plain arrays).
-bool WritePng(std::FILE* file, const Encode& encode) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool WritePng(OutputFile& out, const Encode& encode) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Abandon, IgnoreWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &out, PutBytes, Flush);
   encode(png, info);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
 }
 
-std::string WriteFile(const std::string& path, bool exclusive, bool* existed, const Encode& encode) {
-  if (existed) *existed = false;
-  // Only a file this call made is removed after a failure, never one it replaced.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  const bool created = fd >= 0 || errno != EEXIST || exclusive;
-  if (!created) fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) {
-    if (existed && exclusive && errno == EEXIST) *existed = true;
-    return path + ": " + std::strerror(errno);
-  }
-  std::FILE* file = ::fdopen(fd, "wb");
-  std::string error;
-  if (!file) {
-    error = path + ": " + std::strerror(errno);
-    ::close(fd);
-  } else {
-    const bool written = WritePng(file, encode);
-    const int closed = std::fclose(file);
-    if (!written) {
-      error = path + ": could not write the PNG";
-    } else if (closed != 0) {
-      error = path + ": " + std::strerror(errno);
-    }
-  }
-  if (!error.empty() && created) ::unlink(path.c_str());
-  return error;
+std::string Encoded(OutputFile& out, const Encode& encode) {
+  if (WritePng(out, encode)) return {};
+  return out.Error().empty() ? "cannot write " + out.Path() + ": the PNG encoder failed" : out.Error();
 }
 
-}  // namespace
+// In place only once the whole file is written; out discards what it made after an error.
+std::string WriteFile(const std::string& path, bool exclusive, bool* existed, const Encode& encode) {
+  if (existed) *existed = false;
+  OutputFile out;
+  std::string error = out.Open(path, exclusive ? OutputFile::Mode::Exclusive : OutputFile::Mode::Replace);
+  if (!error.empty()) {
+    if (existed && exclusive && out.ErrorNumber() == EEXIST) *existed = true;
+    return error;
+  }
+  error = Encoded(out, encode);
+  return error.empty() ? out.Commit() : error;
+}
 
-std::string WritePalettedPng(const std::string& path, const uint8_t* pixels, const uint8_t* dac, bool exclusive,
-                             bool* existed) {
-  return WriteFile(path, exclusive, existed, [pixels, dac](png_structp png, png_infop info) {
+Encode Paletted(const uint8_t* pixels, const uint8_t* dac) {
+  return [pixels, dac](png_structp png, png_infop info) {
     png_set_IHDR(png, info, 320, 200, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     const std::array<uint8_t, 768> rgb = DacToRgb(dac);
@@ -79,7 +72,18 @@ std::string WritePalettedPng(const std::string& path, const uint8_t* pixels, con
     png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
     png_write_info(png, info);
     for (int y = 0; y < 200; ++y) png_write_row(png, pixels + 320 * y);
-  });
+  };
+}
+
+}  // namespace
+
+std::string WritePalettedPng(OutputFile& out, const uint8_t* pixels, const uint8_t* dac) {
+  return Encoded(out, Paletted(pixels, dac));
+}
+
+std::string WritePalettedPng(const std::string& path, const uint8_t* pixels, const uint8_t* dac, bool exclusive,
+                             bool* existed) {
+  return WriteFile(path, exclusive, existed, Paletted(pixels, dac));
 }
 
 std::string WriteRgbPng(const std::string& path, int width, int height, const uint8_t* rgb, bool exclusive,

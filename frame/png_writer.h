@@ -5,13 +5,19 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/output_file.h"
+
 namespace frame {
 
-// Writes pixels (64000 indexes) and dac (768 six-bit bytes) to path, with a
-// pHYs chunk for the 5:6 shape of a mode 13h pixel. With exclusive, an
-// existing file is never overwritten, and *existed (when given) tells that this
-// was why nothing was written. Returns an empty string or the error; a file
-// this call created and could not finish is removed.
+// Writes pixels (64000 indexes) and dac (768 six-bit bytes) as a PNG into out,
+// with a pHYs chunk for the 5:6 shape of a mode 13h pixel; closing and putting
+// it in place are the caller's. Returns an empty string or the error.
+std::string WritePalettedPng(OutputFile& out, const uint8_t* pixels, const uint8_t* dac);
+
+// The same into a file at path, in place only once it is complete. With
+// exclusive, an existing file is never overwritten, and *existed (when given)
+// tells that this was why nothing was written. Returns an empty string or the
+// error; after an error the path is as it was.
 std::string WritePalettedPng(const std::string& path, const uint8_t* pixels, const uint8_t* dac, bool exclusive = false,
                              bool* existed = nullptr);
 

@@ -32,6 +32,8 @@ expect_usage_error 'code:0:B' star_circle --keys '3:code:0'
 expect_usage_error 'key "F11" types nothing' star_circle --keys '3:F11'
 expect_usage_error 'needs a value' star_circle --raw
 expect_usage_error 'unknown option "--fast"' star_circle --fast 1
+expect_usage_error '--from 5 is past the last frame (--frames 2)' star_circle --from 5 --frames 2 --raw f.raw
+expect_usage_error '--from 101 is past the last frame (--frames 100)' star_circle --from 101
 [ ! -e f.raw ] || fail "a bad command line wrote a file"
 
 # Same seed, same frames; another seed, other frames.
@@ -60,6 +62,90 @@ out=$("$record" star_wander --frames 10 --keys 4:Escape --text t.bin --png p.png
 status=$?
 [ $status -eq 255 ] || fail "CtrlBreak exited $status, not 255"
 [ ! -e broke.bin ] || fail "a break wrote the text screen"
+
+# A failed output: one line naming the file, status 1, and every file that
+# existed as it was, none half written, no temporary file left.
+expect_output_error() {
+  local file=$1
+  shift
+  local out status
+  out=$("$@" 2>&1 >/dev/null)
+  status=$?
+  [ $status -eq 1 ] || fail "$*: exited $status, not 1"
+  [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "$*: not one line: $out"
+  case "$out" in "anaglyph_record: cannot write $file: "*) ;; *) fail "$*: \"$out\" does not name $file" ;; esac
+}
+mkdir out && cd out
+kept=(keep.raw keep.gif keep.png keep.txt)
+fresh() {
+  rm -rf -- ./* ./.[!.]*
+  local f
+  for f in "${kept[@]}"; do echo "old $f" >$f; done
+}
+unchanged() {
+  local f
+  for f in "${kept[@]}"; do
+    echo "old $f" | cmp -s - $f || fail "$1: $f was changed"
+  done
+  [ "$(ls -A | wc -l)" -eq 4 ] || fail "$1: left $(ls -A | tr '\n' ' ')"
+}
+all=(--raw keep.raw --gif keep.gif --png keep.png --text keep.txt)
+# Checked before the run: a long run does not start for a path it cannot write.
+fresh
+expect_output_error /nonexistent/x.gif "$record" star_circle --raw keep.raw --gif /nonexistent/x.gif
+unchanged "an unwritable --gif"
+fresh
+expect_output_error /nonexistent/p.png "$record" cube_keys --frames 100000 "${all[@]::4}" --png /nonexistent/p.png
+unchanged "an unwritable --png"
+fresh
+expect_output_error .. "$record" star_circle "${all[@]::6}" --text ..
+unchanged "a directory as --text"
+# A write that fails in the run (a file-size limit) or at its end (a full device).
+fresh
+expect_output_error keep.raw bash -c 'ulimit -f 100; exec "$@"' - "$record" star_circle --frames 10 "${all[@]}"
+unchanged "a file-size limit"
+fresh
+expect_output_error /dev/full "$record" cube_keys --keys 2:Escape "${all[@]::6}" --text /dev/full
+unchanged "a full device"
+expect_output_error /dev/stdout bash -o pipefail -c '"$@" | head -c 100' - "$record" star_circle --frames 5 --raw /dev/stdout
+# A runtime error is a failed run: skull_view finds no skull.dot here.
+fresh
+"$record" skull_view "${all[@]}" 2>/dev/null
+status=$?
+[ $status -eq 2 ] || fail "skull_view without its point file exited $status, not 2"
+unchanged "a runtime error"
+# Interrupted, the recorder leaves nothing behind and ends as the signal would.
+fresh
+"$record" cube_keys --frames 100000000 "${all[@]}" 2>/dev/null &
+pid=$!
+for _ in $(seq 200); do [ "$(ls -A | wc -l)" -ge 8 ] && break; sleep 0.05; done
+kill -INT $pid
+wait $pid
+status=$?
+[ $status -eq 130 ] || fail "an interrupted run exited $status, not 130"
+unchanged "an interrupt"
+# After a run that succeeded each file is replaced, keeping its permissions;
+# a link stays a link to the file it leads to.
+fresh
+chmod 600 keep.raw
+ln -s keep.gif link.gif
+"$record" star_circle --frames 5 --seed 7 --keys 4:Escape --raw keep.raw --gif link.gif --png keep.png \
+  --text keep.txt 2>/dev/null || fail "a run that succeeded exited $?"
+cmp -s keep.raw <(head -c $((4 * 64768)) ../a.raw) || fail "keep.raw is not the run's frames"
+[ "$(stat -c %a keep.raw)" = 600 ] || fail "keep.raw lost its permissions"
+[ -L link.gif ] && [ "$(head -c 6 keep.gif)" = GIF89a ] || fail "the link was not followed"
+[ "$(head -c 8 keep.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "keep.png is not a PNG"
+[ "$(stat -c %s keep.txt)" -eq 4000 ] || fail "keep.txt is not the text screen"
+[ "$(ls -A | wc -l)" -eq 5 ] || fail "a run that succeeded left $(ls -A | tr '\n' ' ')"
+cd ..
+
+# A stream (a pipe, /dev/stdout) is written as the frames come, at its own
+# offset: through a pipe, or appended with >>.
+"$record" star_circle --frames 50 --seed 7 --raw /dev/stdout 2>/dev/null | cmp -s - a.raw ||
+  fail "--raw /dev/stdout through a pipe is not the run's frames"
+printf x >appended.raw
+"$record" star_circle --frames 50 --seed 7 --raw /dev/stdout >>appended.raw 2>/dev/null
+cmp -s <(tail -c +2 appended.raw) a.raw || fail "--raw /dev/stdout did not append to what >> opened"
 
 if [ $failures -eq 0 ]; then echo "recorder_cli: all passed"; fi
 exit $((failures > 0))

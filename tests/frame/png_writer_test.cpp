@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/palette.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/png_read.h"
 
 namespace {
@@ -73,6 +74,24 @@ TEST_F(PngWriterTest, ExclusiveNeverOverwrites) {
   EXPECT_EQ(frame::WritePalettedPng(path, pixels_.data(), dac_.data(), false), "");
   PngImage d;
   EXPECT_TRUE(ReadPng(path, true, d));
+}
+
+// A write that fails part way, as on a full disk: the file it was to replace
+// is as it was, and nothing is left beside it.
+TEST_F(PngWriterTest, NeverTouchesTheFileBeforeItHasWrittenAll) {
+  const std::string path = dir_ / "keep.png";
+  std::ofstream(path) << "keep";
+  std::string error;
+  {
+    testing_support::FileSizeLimit limit(1000);
+    error = frame::WritePalettedPng(path, pixels_.data(), dac_.data(), false);
+  }
+  EXPECT_EQ(error, "cannot write " + path + ": File too large");
+  std::ifstream in(path);
+  std::string content;
+  in >> content;
+  EXPECT_EQ(content, "keep");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 TEST_F(PngWriterTest, ReportsAFailureAndLeavesNoFile) {

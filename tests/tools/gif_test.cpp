@@ -267,6 +267,7 @@ std::string Write(const std::string& path, const std::vector<RawFrame>& frames, 
   EXPECT_EQ(writer.Open(path, scale), "");
   for (const RawFrame& f : frames) writer.AddFrame(f.pixels.data(), f.dac.data(), f.ns);
   EXPECT_EQ(writer.Finish(endNs), "");
+  EXPECT_EQ(writer.Commit(), "");
   return path;
 }
 

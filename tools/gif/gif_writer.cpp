@@ -1,12 +1,8 @@
 #include "tools/gif/gif_writer.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "frame/palette.h"
@@ -45,13 +41,11 @@ Writer::~Writer() {
 }
 
 std::string Writer::Open(const std::string& path, int scale) {
-  // Opened here rather than by giflib, which would make the file private (0600).
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
+  if (const std::string error = out_.Open(path); !error.empty()) return error;
   int error = 0;
-  file_ = EGifOpenFileHandle(fd, &error);
+  file_ = EGifOpen(this, Put, &error);
   if (!file_) {
-    ::close(fd);
+    out_.Discard();
     return "cannot write " + path + ": " + GifErrorString(error);
   }
   EGifSetGifVersion(file_, true);
@@ -65,8 +59,15 @@ std::string Writer::Open(const std::string& path, int scale) {
   return {};
 }
 
+int Writer::Put(GifFileType* file, const uint8_t* data, int size) {
+  return static_cast<Writer*>(file->UserData)->out_.Write(data, static_cast<size_t>(size)) ? size : 0;
+}
+
+// The file's own error (a full disk, a closed pipe) says more than giflib's.
 void Writer::Fail(const std::string& what) {
-  if (error_.empty()) error_ = "writing " + path_ + " failed (" + what + "): " + GifErrorString(file_->Error);
+  if (!error_.empty()) return;
+  error_ = out_.Error().empty() ? "writing " + path_ + " failed (" + what + "): " + GifErrorString(file_->Error)
+                                : out_.Error();
 }
 
 void Writer::Take(Picture& into, const uint8_t* pixels, const uint8_t* dac) {
@@ -200,9 +201,10 @@ void Writer::WriteImage(const Rect& rect, int delay) {
 std::string Writer::Close() {
   int error = 0;
   if (EGifCloseFile(file_, &error) == GIF_ERROR && error_.empty()) {
-    error_ = "writing " + path_ + " failed: " + GifErrorString(error);
+    error_ = out_.Error().empty() ? "writing " + path_ + " failed: " + GifErrorString(error) : out_.Error();
   }
   file_ = nullptr;
+  if (const std::string closed = out_.Close(); error_.empty()) error_ = closed;
   return error_;
 }
 
@@ -210,7 +212,7 @@ std::string Writer::Finish(uint64_t endNs) {
   if (!file_) return error_.empty() ? "no file open" : error_;
   if (!havePending_) {
     Close();
-    std::remove(path_.c_str());  // not a picture: no screen was described
+    out_.Discard();  // not a picture: no screen was described
     return "no frames to write to " + path_;
   }
   const int64_t end = endNs > startNs_ ? Centiseconds(endNs) : 0;

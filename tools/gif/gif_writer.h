@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/output_file.h"
+
 struct GifFileType;
 
 namespace gif {
@@ -34,7 +36,8 @@ class Writer {
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
-  // Creates path (replacing it). Returns an empty string or the error.
+  // Gets path ready to be written (see frame::OutputFile: nothing there
+  // changes before Commit). Returns an empty string or the error.
   std::string Open(const std::string& path, int scale);
   // One frame: 64000 palette indexes and 768 six-bit DAC bytes, recorded at
   // virtual time ns (never earlier than the frame before).
@@ -42,7 +45,12 @@ class Writer {
   // The last frame lasts until endNs (at least 2 cs); writes it and closes
   // the file. Returns an empty string or the first error met.
   std::string Finish(uint64_t endNs);
+  // Puts the finished file in place. Returns an empty string or the error.
+  // A writer destroyed without it leaves the path as it was.
+  std::string Commit() { return out_.Commit(); }
 
+  // The first error met so far, or an empty string.
+  const std::string& Error() const { return error_; }
   int ImagesWritten() const { return images_; }
 
  private:
@@ -63,6 +71,9 @@ class Writer {
   void Fail(const std::string& what);
   std::string Close();
 
+  static int Put(GifFileType* file, const uint8_t* data, int size);
+
+  frame::OutputFile out_;
   GifFileType* file_ = nullptr;
   std::string path_;
   std::string error_;

@@ -47,8 +47,14 @@ struct Recording {
 template <typename OnFrame>
 Recording Run(const Options& options, OnFrame onFrame);
 
+// The recorder's exit status when an output cannot be written.
+inline constexpr int kOutputFailed = 1;
+
 // Runs the program and writes the files the options ask for; reports on err.
-// Returns the recorder's exit status.
+// Every path is checked before the run; the files are put in place only when
+// the run (not ended by a runtime error) and every write succeeded, else none
+// is touched. Returns the recorder's exit status: kOutputFailed, or the
+// program's exit code when it ended, else 0.
 int Record(const Options& options, std::FILE* err);
 
 }  // namespace recorder

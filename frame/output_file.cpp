@@ -1,0 +1,236 @@
+#include "frame/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+namespace frame {
+namespace {
+
+constexpr size_t kBufferBytes = 64 * 1024;
+
+// The files made and not yet finished, for RemoveUnfinishedOutputs. A slot is
+// free (0), being filled (1) or holds a path (2); only the last is touched
+// from a signal handler, so it never sees a path half written.
+struct Slot {
+  std::atomic<int> state{0};
+  char path[4096];
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+Slot g_slots[8];
+
+int Arm(const std::string& path) {
+  if (path.size() >= sizeof g_slots[0].path) return -1;
+  for (int i = 0; i < static_cast<int>(std::size(g_slots)); ++i) {
+    int expected = 0;
+    if (!g_slots[i].state.compare_exchange_strong(expected, 1)) continue;
+    std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
+    g_slots[i].state.store(2);
+    return i;
+  }
+  return -1;  // more unfinished files than slots: this one is not cleaned up after a signal
+}
+
+// A name for a descriptor the process has open: written into that descriptor,
+// at its own offset and with its own flags (so a shell's >> appends).
+std::optional<int> DescriptorNamed(std::string_view path) {
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const std::string_view prefix : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
+    if (!path.starts_with(prefix)) continue;
+    const std::string_view digits = path.substr(prefix.size());
+    int fd = -1;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
+    if (!digits.empty() && error == std::errc{} && end == digits.data() + digits.size() && fd >= 0) return fd;
+  }
+  return std::nullopt;
+}
+
+std::string RealPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return {};
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
+
+}  // namespace
+
+void RemoveUnfinishedOutputs() {
+  for (Slot& slot : g_slots) {
+    if (slot.state.load() == 2) ::unlink(slot.path);
+  }
+}
+
+std::string OutputFile::Fail(int error, const std::string& reason) {
+  if (error_.empty()) {
+    errno_ = error;
+    error_ = "cannot write " + path_ + ": " + (reason.empty() ? std::strerror(error) : reason);
+  }
+  return error_;
+}
+
+void OutputFile::Forget() {
+  made_.clear();
+  if (slot_ >= 0) g_slots[slot_].state.store(0);
+  slot_ = -1;
+}
+
+std::string OutputFile::Open(const std::string& path, Mode mode) {
+  Discard();
+  path_ = path;
+  target_.clear();
+  error_.clear();
+  errno_ = 0;
+  stream_ = false;
+  closed_ = false;
+  buffer_.clear();
+  if (path.empty()) return Fail(ENOENT);
+
+  if (const std::optional<int> fd = DescriptorNamed(path)) {
+    fd_ = ::fcntl(*fd, F_DUPFD_CLOEXEC, 3);
+    if (fd_ < 0) return Fail(errno);
+    stream_ = true;
+    return {};
+  }
+  struct stat info {};
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  if (!exists && errno != ENOENT) return Fail(errno);
+  if (exists && S_ISDIR(info.st_mode)) return Fail(EISDIR);
+
+  if (mode == Mode::Exclusive) return Make(path, false);
+  if (exists && !S_ISREG(info.st_mode)) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) return Fail(errno);
+    stream_ = true;
+    return {};
+  }
+  struct stat link {};
+  if (!exists && ::lstat(path.c_str(), &link) == 0) return Fail(ENOENT, "a symbolic link to nothing");
+  if (exists) {
+    // Replaced only where it could be written in place: a read-only file stays.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return Fail(errno);
+    target_ = RealPath(path);  // the file a link leads to is replaced, the link kept
+    if (target_.empty()) return Fail(errno);
+  } else {
+    target_ = path;
+  }
+
+  // The temporary file goes beside the target, so the rename stays within
+  // one file system and the target's directory is known to take new files.
+  const size_t slash = target_.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
+  const std::string base = target_.substr(slash == std::string::npos ? 0 : slash + 1);
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    const std::string name = (dir == "/" ? "" : dir) + "/." + base.substr(0, 100) + "." + std::to_string(::getpid()) +
+                             "-" + std::to_string(counter++) + ".part";
+    if (const std::string error = Make(name, true); !error.empty() && errno_ != EEXIST) return error;
+    error_.clear();
+    errno_ = 0;
+  }
+  if (fd_ < 0) return Fail(EEXIST);
+  // The file that replaces another keeps its permissions; if that fails, the
+  // new one has the usual ones, which is no reason to give up.
+  if (exists) (void)::fchmod(fd_, info.st_mode & 07777);
+  return {};
+}
+
+// Creates name, which must not exist. A temporary name, which nothing else
+// can hold, goes on the list for a signal handler before the file exists, so
+// no moment leaves it behind; another name only once this object made it.
+std::string OutputFile::Make(const std::string& name, bool temporary) {
+  if (temporary) slot_ = Arm(name);
+  fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    const int error = errno;
+    Forget();
+    return Fail(error);
+  }
+  made_ = name;
+  if (!temporary) slot_ = Arm(name);
+  return {};
+}
+
+bool OutputFile::WriteOut(const unsigned char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+      return false;
+    }
+    if (n == 0) {
+      Fail(EIO);
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool OutputFile::Flush() {
+  const bool written = WriteOut(buffer_.data(), buffer_.size());
+  buffer_.clear();
+  return written;
+}
+
+bool OutputFile::Write(const void* data, size_t size) {
+  if (!error_.empty()) return false;
+  if (fd_ < 0 || closed_) {
+    Fail(EBADF);
+    return false;
+  }
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  if (buffer_.size() + size > kBufferBytes && !Flush()) return false;
+  if (size >= kBufferBytes) return WriteOut(bytes, size);
+  if (buffer_.capacity() < kBufferBytes) buffer_.reserve(kBufferBytes);
+  buffer_.insert(buffer_.end(), bytes, bytes + size);
+  return true;
+}
+
+std::string OutputFile::Close() {
+  if (closed_) return error_;
+  if (fd_ < 0) return Fail(EBADF);
+  if (error_.empty()) Flush();
+  // A file system may report a full disk only when the data reaches it.
+  if (error_.empty() && !stream_ && ::fsync(fd_) != 0) Fail(errno);
+  // Linux releases the descriptor even when close is interrupted.
+  if (::close(fd_) != 0 && errno != EINTR) Fail(errno);
+  fd_ = -1;
+  closed_ = true;
+  return error_;
+}
+
+std::string OutputFile::Commit() {
+  Close();
+  if (!error_.empty()) {
+    Discard();
+    return error_;
+  }
+  if (!made_.empty() && !target_.empty() && ::rename(made_.c_str(), target_.c_str()) != 0) {
+    Fail(errno);
+    Discard();
+    return error_;
+  }
+  Forget();
+  return {};
+}
+
+void OutputFile::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!made_.empty()) ::unlink(made_.c_str());
+  Forget();
+}
+
+}  // namespace frame

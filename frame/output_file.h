@@ -1,0 +1,75 @@
+// An output file that is written whole or not at all.
+//
+// A regular file, or a name not yet taken, is written to a temporary file
+// beside it (symbolic links followed), which Commit renames into place once
+// every byte is out: until then, and for good after a failure or a Discard,
+// whatever was at the path stays exactly as it was, and no temporary file is
+// left. A device, a FIFO or a socket, and a name for one of the process's open
+// descriptors (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), are
+// streams: written straight in as the bytes come, which cannot be taken back.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace frame {
+
+class OutputFile {
+ public:
+  enum class Mode {
+    Replace,    // the file at the path is replaced at Commit
+    Exclusive,  // a path that exists is never written; the new file is made at once
+  };
+
+  OutputFile() = default;
+  ~OutputFile() { Discard(); }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Gets path ready to be written, so that a path that cannot be is known
+  // before any work is done. A FIFO waits here for its reader. Returns an
+  // empty string or "cannot write PATH: REASON".
+  std::string Open(const std::string& path, Mode mode = Mode::Replace);
+  // Appends; false once anything has failed (Error() says what).
+  bool Write(const void* data, size_t size);
+  // Every byte out and the file closed (on the disk, for a file). Returns an
+  // empty string or the first error of the writes and the close.
+  std::string Close();
+  // Puts the closed file in place. Returns an empty string or the error, after
+  // which the path is as it was.
+  std::string Commit();
+  // Abandons the output: a file this object made is removed.
+  void Discard();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  bool IsStream() const { return stream_; }
+  const std::string& Path() const { return path_; }
+  // The first failure, as a message naming the path, and its errno.
+  const std::string& Error() const { return error_; }
+  int ErrorNumber() const { return errno_; }
+
+ private:
+  std::string Make(const std::string& name, bool temporary);
+  std::string Fail(int error, const std::string& reason = {});
+  bool Flush();
+  bool WriteOut(const unsigned char* data, size_t size);
+  void Forget();
+
+  std::string path_;    // as given, for messages
+  std::string target_;  // where Commit renames the temporary file to
+  std::string made_;    // a file this object made and has not finished: the temporary file, or an exclusive one
+  int fd_ = -1;
+  bool stream_ = false;
+  bool closed_ = false;
+  int slot_ = -1;  // in the list RemoveUnfinishedOutputs goes through
+  std::string error_;
+  int errno_ = 0;
+  std::vector<unsigned char> buffer_;
+};
+
+// Removes every file an OutputFile made and has neither committed nor
+// discarded; safe to call from a signal handler.
+void RemoveUnfinishedOutputs();
+
+}  // namespace frame
