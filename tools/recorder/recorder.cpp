@@ -1,13 +1,8 @@
 #include "tools/recorder/recorder.h"
 
-#include <algorithm>
-
-#include "frame/output_file.h"
-#include "frame/png_writer.h"
 #include "frame/record_file.h"
-#include "frame/vga.h"
 #include "programs/registry.h"
-#include "tools/gif/gif_writer.h"
+#include "tools/recorder/outputs.h"
 
 namespace recorder {
 namespace {
@@ -59,87 +54,6 @@ std::variant<Options, std::string> ParseArguments(const std::vector<std::string>
   }
   return options;
 }
-
-namespace {
-
-// The files asked for, each ready to be written before the run starts (so a
-// long run never fails at its end for a path it cannot write) and put in
-// place only once the run and every write have succeeded.
-class Outputs {
- public:
-  explicit Outputs(const Options& options) : options_(options) {}
-
-  // Every path checked and made ready. Returns an empty string or the error.
-  std::string Open() {
-    std::string error;
-    if (!options_.rawPath.empty()) error = raw_.Open(options_.rawPath);
-    if (error.empty() && !options_.gifPath.empty()) error = gif_.Open(options_.gifPath, options_.scale);
-    if (error.empty() && !options_.pngPath.empty()) error = png_.Open(options_.pngPath);
-    if (error.empty() && !options_.textPath.empty()) error = text_.Open(options_.textPath);
-    return error;
-  }
-  bool Any() const { return raw_.IsOpen() || png_.IsOpen() || text_.IsOpen() || !options_.gifPath.empty(); }
-
-  // One recorded frame. Returns an empty string or the first write error.
-  std::string AddFrame(const uint8_t* pixels, const uint8_t* dac, uint64_t ns) {
-    if (png_.IsOpen()) {
-      std::copy(pixels, pixels + frame::kPictureBytes, lastPixels_.begin());
-      std::copy(dac, dac + frame::kDacBytes, lastDac_.begin());
-    }
-    if (++frameNumber_ < options_.from) return {};
-    if (!options_.gifPath.empty()) {
-      gif_.AddFrame(pixels, dac, ns);
-      if (!gif_.Error().empty()) return gif_.Error();
-    }
-    if (raw_.IsOpen() && !(raw_.Write(pixels, frame::kPictureBytes) && raw_.Write(dac, frame::kDacBytes))) {
-      return raw_.Error();
-    }
-    return {};
-  }
-
-  // After a run that succeeded: every file completed, then all put in place.
-  // The text screen is written only after a normal end; a file not written
-  // is left as it was. Returns an empty string or the first error.
-  std::string Finish(const Recording& recording, const frame::TextScreen& text) {
-    std::string error;
-    auto check = [&error](const std::string& e) {
-      if (error.empty()) error = e;
-    };
-    if (!options_.gifPath.empty()) check(gif_.Finish(recording.virtualNs));
-    std::vector<frame::OutputFile*> complete;
-    if (raw_.IsOpen()) {
-      check(raw_.Close());
-      complete.push_back(&raw_);
-    }
-    if (png_.IsOpen() && recording.frames > 0) {
-      check(frame::WritePalettedPng(png_, lastPixels_.data(), lastDac_.data()));
-      check(png_.Close());
-      complete.push_back(&png_);
-    }
-    if (text_.IsOpen() && recording.ended && recording.result.normalEnd) {
-      const auto bytes = text.Bytes();
-      text_.Write(bytes.data(), bytes.size());
-      check(text_.Close());
-      complete.push_back(&text_);
-    }
-    if (!error.empty()) return error;  // the destructors discard every file
-    if (!options_.gifPath.empty()) check(gif_.Commit());
-    for (frame::OutputFile* file : complete) check(file->Commit());
-    return error;
-  }
-
- private:
-  const Options& options_;
-  frame::OutputFile raw_;
-  frame::OutputFile png_;
-  frame::OutputFile text_;
-  gif::Writer gif_;
-  std::vector<uint8_t> lastPixels_ = std::vector<uint8_t>(frame::kPictureBytes);
-  std::vector<uint8_t> lastDac_ = std::vector<uint8_t>(frame::kDacBytes);
-  int frameNumber_ = 0;
-};
-
-}  // namespace
 
 int Record(const Options& options, std::FILE* err) {
   const std::string name(options.program->name);

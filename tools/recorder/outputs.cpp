@@ -1,0 +1,68 @@
+#include "tools/recorder/outputs.h"
+
+#include <algorithm>
+
+#include "frame/png_writer.h"
+#include "frame/vga.h"
+
+namespace recorder {
+
+std::string Outputs::Open() {
+  std::string error;
+  if (!options_.rawPath.empty()) error = raw_.Open(options_.rawPath);
+  if (error.empty() && !options_.gifPath.empty()) error = gif_.Open(options_.gifPath, options_.scale);
+  if (error.empty() && !options_.pngPath.empty()) error = png_.Open(options_.pngPath);
+  if (error.empty() && !options_.textPath.empty()) error = text_.Open(options_.textPath);
+  return error;
+}
+
+bool Outputs::Any() const {
+  return !(options_.rawPath.empty() && options_.gifPath.empty() && options_.pngPath.empty() &&
+           options_.textPath.empty());
+}
+
+std::string Outputs::AddFrame(const uint8_t* pixels, const uint8_t* dac, uint64_t ns) {
+  if (png_.IsOpen()) {
+    lastPixels_.assign(pixels, pixels + frame::kPictureBytes);
+    lastDac_.assign(dac, dac + frame::kDacBytes);
+  }
+  if (++frameNumber_ < options_.from) return {};
+  if (!options_.gifPath.empty()) {
+    gif_.AddFrame(pixels, dac, ns);
+    if (!gif_.Error().empty()) return gif_.Error();
+  }
+  if (raw_.IsOpen() && !(raw_.Write(pixels, frame::kPictureBytes) && raw_.Write(dac, frame::kDacBytes))) {
+    return raw_.Error();
+  }
+  return {};
+}
+
+std::string Outputs::Finish(const Recording& recording, const frame::TextScreen& text) {
+  std::string error;
+  auto check = [&error](const std::string& e) {
+    if (error.empty()) error = e;
+  };
+  if (!options_.gifPath.empty()) check(gif_.Finish(recording.virtualNs));
+  std::vector<frame::OutputFile*> complete;
+  if (raw_.IsOpen()) {
+    check(raw_.Close());
+    complete.push_back(&raw_);
+  }
+  if (png_.IsOpen() && recording.frames > 0) {
+    check(frame::WritePalettedPng(png_, lastPixels_.data(), lastDac_.data()));
+    check(png_.Close());
+    complete.push_back(&png_);
+  }
+  if (text_.IsOpen() && recording.ended && recording.result.normalEnd) {
+    const auto bytes = text.Bytes();
+    text_.Write(bytes.data(), bytes.size());
+    check(text_.Close());
+    complete.push_back(&text_);
+  }
+  if (!error.empty()) return error;
+  if (!options_.gifPath.empty()) check(gif_.Commit());
+  for (frame::OutputFile* file : complete) check(file->Commit());
+  return error;
+}
+
+}  // namespace recorder
