@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tests/support/file_size_limit.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ using frame::OutputFile;
 
 class OutputFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("output_file_test_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   void Put(const std::string& name, const std::string& content) const { std::ofstream(Path(name)) << content; }
   std::string Content(const std::string& name) const {
@@ -45,7 +39,8 @@ class OutputFileTest : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_;
+  const testing_support::TempDir temp_;
+  const fs::path& dir_ = temp_.Path();
 };
 
 TEST_F(OutputFileTest, ThePathChangesOnlyAtCommit) {
