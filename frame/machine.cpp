@@ -6,7 +6,14 @@
 
 namespace frame {
 
-Machine::Machine(Host& host) : host_(host) {}
+Machine::Machine(Host& host) : host_(host) {
+  // A signal that cuts into a file call is the break when it was one (the
+  // window turns SIGINT into a break at its next poll); otherwise the call goes on.
+  file_.SetBreakCheck([this] {
+    host_.PollInput(*this);
+    return keys_.BreakPending();
+  });
+}
 
 void Machine::Out(uint16_t port, uint8_t value) {
   switch (port) {

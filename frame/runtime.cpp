@@ -46,12 +46,27 @@ std::string RunErrorReport(uint8_t code, CodeLocation where) {
   return text;
 }
 
-void RunError(uint8_t code, CodeLocation where) {
+namespace {
+
+// The report, and after it, where there is one, a plain line that says more.
+[[noreturn]] void Stop(uint8_t code, CodeLocation where, const std::string& note) {
   std::FILE* out = g_machine ? g_machine->ErrorStream() : stderr;
   std::fprintf(out, "%s\n", RunErrorReport(code, where).c_str());
+  if (!note.empty()) std::fprintf(out, "%s\n", note.c_str());
   std::fflush(out);
   throw ProcessEnd{code};
 }
+
+// A failed file operation: the stop with the file's own account of it, or the
+// break when a signal cut into the call and a break was waiting.
+void CheckFile(uint8_t error, CodeLocation where) {
+  if (error == dos_error::kBreak) BreakStop();
+  if (error) Stop(error, where, g_machine->File().FailureNote());
+}
+
+}  // namespace
+
+void RunError(uint8_t code, CodeLocation where) { Stop(code, where, {}); }
 
 void DivisionFault(CodeLocation where) { RunError(dos_error::kDivisionByZero, where); }
 
@@ -97,16 +112,14 @@ uint8_t ToUpperCase(uint8_t character) {
 }
 
 void OpenRecordFile(const char* name, uint16_t recordSize, CodeLocation where) {
-  if (const uint8_t error = g_machine->File().Open(name, recordSize)) RunError(error, where);
+  CheckFile(g_machine->File().Open(name, recordSize), where);
 }
 
 void ReadRecords(void* buffer, uint16_t count, CodeLocation where) {
-  if (const uint8_t error = g_machine->File().Read(buffer, count)) RunError(error, where);
+  CheckFile(g_machine->File().Read(buffer, count), where);
 }
 
-void CloseRecordFile(CodeLocation where) {
-  if (const uint8_t error = g_machine->File().Close()) RunError(error, where);
-}
+void CloseRecordFile(CodeLocation where) { CheckFile(g_machine->File().Close(), where); }
 
 void PortOut(uint16_t port, uint8_t value) { g_machine->Out(port, value); }
 uint8_t PortIn(uint16_t port) { return g_machine->In(port); }

@@ -56,7 +56,8 @@ uint16_t RandomBelow(uint16_t n);
 
 uint8_t ToUpperCase(uint8_t character);
 
-// Record files; every failure is a runtime stop with the DOS error number.
+// Record files; every failure is a runtime stop with the DOS error number,
+// its report followed by one plain line on the file and what went wrong.
 void OpenRecordFile(const char* name, uint16_t recordSize, CodeLocation where = {});
 void ReadRecords(void* buffer, uint16_t count, CodeLocation where = {});
 void CloseRecordFile(CodeLocation where = {});

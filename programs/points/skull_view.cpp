@@ -26,10 +26,10 @@ void BuildPalette(mode13::PaletteBuffer& palette) {
   }
 }
 
-void ReadPointFile(State& s) {
+void ReadPointFile(State& s, const char* name) {
   // The records are little-endian on disk; decode them whatever the host's order.
   std::array<uint8_t, FileBytes> bytes;
-  frame::OpenRecordFile(PointFileName, RecordSize);
+  frame::OpenRecordFile(name, RecordSize);
   frame::ReadRecords(bytes.data(), PointCount);
   frame::CloseRecordFile();
   for (int k = 1; k <= PointCount; ++k) s.modelPoints[k] = DecodePointRecord(&bytes[(k - 1) * RecordSize]);
@@ -62,6 +62,10 @@ void SetUp(State& s) {
   s.spinX = s.spinY = s.spinZ = true;
   s.quitRequested = false;
   ReadPointFile(s);
+  RaiseModel(s);
+}
+
+void RaiseModel(State& s) {
   for (int k = 1; k <= PointCount; ++k) {
     s.modelPoints[k].z = Wrap16(s.modelPoints[k].z + DepthRaise);
     s.blueOffset[k] = 0;
@@ -69,20 +73,22 @@ void SetUp(State& s) {
   }
 }
 
+void DrawPoint(State& s, int k) {
+  frame::PokeVideo(s.blueOffset[k], 0);
+  frame::PokeVideo(s.redOffset[k], 0);
+  Point3D& p = s.currentPoints[k];
+  p = s.modelPoints[k];
+  TurnPoint(s, p);
+  const Offsets at = ProjectPoint(p);
+  s.blueOffset[k] = at.blue;
+  s.redOffset[k] = at.red;
+  frame::PokeVideo(at.blue, BlueColour(p));
+  frame::PokeVideo(at.red, RedColour(p));
+}
+
 // Flattened: the turn and projection of 700 points a frame, inlined into one loop.
 [[gnu::flatten]] void DrawPoints(State& s) {
-  for (int k = 1; k <= PointCount; ++k) {
-    frame::PokeVideo(s.blueOffset[k], 0);
-    frame::PokeVideo(s.redOffset[k], 0);
-    Point3D& p = s.currentPoints[k];
-    p = s.modelPoints[k];
-    TurnPoint(s, p);
-    const Offsets at = ProjectPoint(p);
-    s.blueOffset[k] = at.blue;
-    s.redOffset[k] = at.red;
-    frame::PokeVideo(at.blue, BlueColour(p));
-    frame::PokeVideo(at.red, RedColour(p));
-  }
+  for (int k = 1; k <= PointCount; ++k) DrawPoint(s, k);
 }
 
 namespace {

@@ -37,8 +37,11 @@ struct State {
 };
 
 void BuildPalette(mode13::PaletteBuffer& palette);
-// Reads the 700 records of "skull.dot" into modelPoints; any failure is the runtime's stop.
-void ReadPointFile(State& s);
+// Reads the 700 records of the point file ("skull.dot" in the current
+// directory) into modelPoints; any failure is the runtime's stop.
+void ReadPointFile(State& s, const char* name = PointFileName);
+// After the reading: every z raised by DepthRaise, no pixel stored yet.
+void RaiseModel(State& s);
 // The three turns of one point, by the state's angles.
 void TurnPoint(const State& s, Point3D& p);
 struct Offsets {
@@ -53,7 +56,9 @@ uint8_t RedColour(const Point3D& p);
 
 // Start-up after the unit initialisations: mode, palette, the point file.
 void SetUp(State& s);
-// The points' part of one frame: erase, turn, project, draw, point by point.
+// Point k's part of a frame: its old pixels erased, turned, projected, drawn.
+void DrawPoint(State& s, int k);
+// The points' part of one frame: DrawPoint for every point in order.
 void DrawPoints(State& s);
 // The angles of the axes that turn advance two degrees.
 void AdvanceAngles(State& s);

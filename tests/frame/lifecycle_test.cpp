@@ -13,6 +13,7 @@
 #include "frame/terminal.h"
 #include "mode13/mode13.h"
 #include "programs/registry.h"
+#include "tests/support/run_error_report.h"
 #include "tests/support/test_machine.h"
 #include "tools/recorder/recorder.h"
 
@@ -164,9 +165,9 @@ TEST(Lifecycle, AStopLeavesTheGraphicsModeAndShowsNoBanner) {
   struct Case {
     Ending ending;
     int code;
-    const char* report;
+    bool report;
   };
-  for (const Case c : {Case{Ending::DivisionFault, 200, "Runtime error 200 at "}, Case{Ending::Break, 255, ""}}) {
+  for (const Case c : {Case{Ending::DivisionFault, 200, true}, Case{Ending::Break, 255, false}}) {
     testing_support::TestMachine t;
     g_ending = c.ending;
     const frame::RunResult result = frame::RunProgram(kTestProgram, t.machine);
@@ -175,7 +176,11 @@ TEST(Lifecycle, AStopLeavesTheGraphicsModeAndShowsNoBanner) {
     EXPECT_EQ(t.machine.GetVga().Mode(), frame::kMode13h);
     EXPECT_EQ(t.Memory()[3], 9) << "the picture stays";
     EXPECT_EQ(t.machine.GetVga().Text().At(0, 0), frame::TextCell{});
-    EXPECT_EQ(t.ErrorOutput().substr(0, std::string(c.report).size()), c.report);
+    if (c.report) {
+      EXPECT_EQ(testing_support::NoteAfterReport(t.ErrorOutput(), c.code), "") << t.ErrorOutput();
+    } else {
+      EXPECT_EQ(t.ErrorOutput(), "") << "a break writes no report";
+    }
   }
 }
 

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "frame/record_file.h"
+#include "tests/support/hang_guard.h"
+#include "tests/support/run_error_report.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
 
@@ -32,19 +34,8 @@ std::vector<uint8_t> RingFile() {
   return EncodePointRecords(points);
 }
 
-// The runtime's report: "Runtime error NNN at SSSS:OOOO." and a line end, with
-// NNN the code (any code when code < 0) and the location in upper-case hex.
-bool IsRunErrorReport(const std::string& text, int code = -1) {
-  const std::string head = "Runtime error ";
-  if (text.size() != head.size() + 3 + 4 + 9 + 2 || text.compare(0, head.size(), head) != 0) return false;
-  const std::string number = text.substr(head.size(), 3);
-  if (number.find_first_not_of("0123456789") != std::string::npos) return false;
-  if (code >= 0 && std::stoi(number) != code) return false;
-  const std::string rest = text.substr(head.size() + 3);  // " at SSSS:OOOO.\n"
-  if (rest.compare(0, 4, " at ") != 0 || rest[8] != ':' || rest.substr(13) != ".\n") return false;
-  const std::string hex = rest.substr(4, 4) + rest.substr(9, 4);
-  return hex.find_first_not_of("0123456789ABCDEF") == std::string::npos;
-}
+using testing_support::IsRunErrorReport;
+using testing_support::NoteAfterReport;
 
 // Each test runs in a directory of its own, where it places "skull.dot".
 class SkullViewTest : public ::testing::Test {
@@ -55,6 +46,9 @@ class SkullViewTest : public ::testing::Test {
     fs::current_path(dir_);
   }
   void TearDown() override { fs::current_path(previous_); }
+
+  // The directory the program looks in, as the system names it.
+  std::string Here() const { return fs::current_path().string(); }
 
   void WriteFile(const std::vector<uint8_t>& bytes) {
     std::ofstream out(dir_ / PointFileName, std::ios::binary);
@@ -68,19 +62,18 @@ class SkullViewTest : public ::testing::Test {
     });
   }
 
-  // code < 0: any of the system's refusals, which is not 0.
-  void ExpectStoppedWith(int code) {
+  // Runs the program, which must stop with code; returns the plain line after the report.
+  std::string ExpectStoppedWith(int code) {
     const frame::RunResult result = Run();
-    if (code < 0) {
-      EXPECT_NE(result.exitCode, 0);
-    } else {
-      EXPECT_EQ(result.exitCode, code);
-    }
+    EXPECT_EQ(result.exitCode, code);
     EXPECT_FALSE(result.normalEnd);
-    EXPECT_TRUE(IsRunErrorReport(tm.ErrorOutput(), code)) << tm.ErrorOutput();
     // The display stays in mode 13h with the palette loaded; no banner.
     EXPECT_EQ(tm.machine.GetVga().Mode(), frame::kMode13h);
     EXPECT_EQ(tm.Dac()[3 * 1 + 2], 62);
+    const std::string output = tm.ErrorOutput();
+    const auto note = NoteAfterReport(output, code);
+    EXPECT_TRUE(note) << "not the report of " << code << " and a line after it: " << output;
+    return note.value_or("");
   }
 
   testing_support::TestMachine tm;
@@ -90,7 +83,7 @@ class SkullViewTest : public ::testing::Test {
 };
 
 TEST_F(SkullViewTest, MissingFileStopsWith2BeforeTheFirstFrame) {
-  ExpectStoppedWith(frame::dos_error::kFileNotFound);
+  EXPECT_EQ(ExpectStoppedWith(frame::dos_error::kFileNotFound), "skull.dot was not found in " + Here() + ".");
   for (int i = 0; i < 64000; ++i) ASSERT_EQ(tm.Memory()[i], 0);
 }
 
@@ -103,13 +96,33 @@ TEST_F(SkullViewTest, ShortFilesStopWith100) {
     // Not a single frame is drawn.
     const frame::RunResult result = fresh.RunFor(kSkullView, 0);
     EXPECT_EQ(result.exitCode, frame::dos_error::kDiskRead) << size;
-    EXPECT_TRUE(IsRunErrorReport(fresh.ErrorOutput(), 100)) << fresh.ErrorOutput();
+    EXPECT_EQ(NoteAfterReport(fresh.ErrorOutput(), 100),
+              "skull.dot in " + Here() + " has " + std::to_string(size) + " bytes, fewer than the 4200 needed.");
   }
 }
 
-TEST_F(SkullViewTest, DirectoryInPlaceOfTheFileIsRefused) {
-  fs::create_directory(dir_ / PointFileName);
-  ExpectStoppedWith(-1);
+// A directory, or a FIFO that no program writes (which would hold a plain open
+// for ever), is refused at once with access denied.
+TEST_F(SkullViewTest, DirectoryOrFifoInPlaceOfTheFileIsRefused) {
+  struct Case {
+    bool fifo;
+    const char* kind;
+  };
+  for (const Case c : {Case{false, "a directory"}, Case{true, "a pipe (FIFO)"}}) {
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(PointFileName, 0600), 0);
+    } else {
+      fs::create_directory(dir_ / PointFileName);
+    }
+    testing_support::TestMachine fresh;
+    // The frame cap cannot end an open that waits: the guard does.
+    const testing_support::HangGuard guard(10, c.kind);
+    const frame::RunResult result = fresh.RunFor(kSkullView, 0);
+    EXPECT_EQ(result.exitCode, frame::dos_error::kAccessDenied) << c.kind;
+    EXPECT_EQ(NoteAfterReport(fresh.ErrorOutput(), 5),
+              "skull.dot in " + Here() + " could not be read: it is " + c.kind + ", not a regular file.");
+    fs::remove(dir_ / PointFileName);
+  }
 }
 
 // Runs as another user for its lifetime, where the process may switch.
@@ -134,14 +147,15 @@ TEST_F(SkullViewTest, UnreadableFileIsRefused) {
   WriteFile(RingFile());
   fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   fs::permissions(dir_ / PointFileName, fs::perms::none);
+  const std::string refused = "skull.dot in " + Here() + " could not be opened: Permission denied.";
   if (geteuid() != 0) {
-    ExpectStoppedWith(-1);
+    EXPECT_EQ(ExpectStoppedWith(frame::dos_error::kAccessDenied), refused);
     return;
   }
   // Root reads a file of mode 000; an ordinary user may not.
   const EffectiveUser nobody(65534);
   if (!nobody.Switched()) GTEST_SKIP() << "running as root, which reads a file of mode 000, and cannot drop to a user";
-  ExpectStoppedWith(-1);
+  EXPECT_EQ(ExpectStoppedWith(frame::dos_error::kAccessDenied), refused);
 }
 
 TEST_F(SkullViewTest, FileOf4200BytesRunsAndLongerFilesShowTheirFirst700Records) {
@@ -212,7 +226,7 @@ TEST_F(SkullViewTest, DivisionFaultOfTheProjectionStopsWith200) {
   const frame::RunResult result = tm.RunFor(kSkullView, 23, [&](int frame) { frames = frame; });
   EXPECT_EQ(result.exitCode, frame::dos_error::kDivisionByZero);
   EXPECT_EQ(frames, 23) << "stopped while drawing frame 24";
-  EXPECT_TRUE(IsRunErrorReport(tm.ErrorOutput(), 200)) << tm.ErrorOutput();
+  EXPECT_EQ(NoteAfterReport(tm.ErrorOutput(), 200), "") << "a division fault has no more to say: " << tm.ErrorOutput();
   EXPECT_EQ(tm.machine.GetVga().Mode(), frame::kMode13h);
 }
 
@@ -221,10 +235,10 @@ TEST(SkullProjection, DivisorZeroAndTheOverflowingQuotientAreStop200) {
   EXPECT_EQ(testing_support::ExitCodeOf([] { ProjectPoint(Point3D{5, 5, -300}); }), 200);
   // y x 300 wraps to -32768 for y = 8192, and d = -1 at depth -301.
   EXPECT_EQ(testing_support::ExitCodeOf([] { ProjectPoint(Point3D{0, 8192, -301}); }), 200);
-  const std::string reports = tm.ErrorOutput();
-  ASSERT_EQ(reports.size() % 32, 0u);
-  EXPECT_TRUE(IsRunErrorReport(reports.substr(0, 32), 200)) << reports;
-  EXPECT_TRUE(IsRunErrorReport(reports.substr(32), 200)) << reports;
+  // Two reports, one line each.
+  const auto second = NoteAfterReport(tm.ErrorOutput(), 200);
+  ASSERT_TRUE(second) << tm.ErrorOutput();
+  EXPECT_TRUE(IsRunErrorReport(*second, 200)) << *second;
 }
 
 TEST(SkullProjection, OffsetsOfKnownPoints) {

@@ -185,6 +185,8 @@ case $CASE in
     start skull_view error "$WORK/empty"
     ended 2 "Runtime error 002 at "
     grep -q "Runtime error 002 at " "$RUN/err" || fail "the report did not go to standard error"
+    grep -qxF "skull.dot was not found in $(cd "$WORK/empty" && pwd -P)." "$RUN/err" ||
+      fail "no line on the point file after the report: $(cat "$RUN/err")"
     ;;
   resize)
     start cube_spin resize

@@ -10,6 +10,8 @@
 #   keys_by_label      a German layout: the characters on the labels reach the program
 #   views              --view, Ctrl+F6 and Ctrl+Shift+F6, the pairs' 8:3 window, --scale, --fullscreen
 #   screenshots        ./run skull_view from an empty directory: Ctrl+F5 saves there, says where
+#   point_file         skull_view without a usable skull.dot (missing, short, a FIFO, a pipe):
+#                      at once the runtime's report and a line on the file, its error code
 set -euo pipefail
 CASE=$1
 BUILD=$(cd "$2" && pwd)
@@ -420,6 +422,47 @@ screenshots)
   xdotool key Escape
   finish 10
   [ "$RC" = 0 ] || fail "Escape gave exit code $RC"
+  ;;
+point_file)
+  start_x
+  for how in missing short fifo pipe; do
+    dir=$WORK/$how
+    mkdir -p "$dir"
+    dir=$(cd "$dir" && pwd -P)
+    case $how in
+    missing) code=2 note="skull.dot was not found in $dir." ;;
+    short)
+      head -c 100 /dev/zero >"$dir/skull.dot"
+      code=100 note="skull.dot in $dir has 100 bytes, fewer than the 4200 needed."
+      ;;
+    fifo)
+      mkfifo "$dir/skull.dot"  # no program writes it
+      code=5 note="skull.dot in $dir could not be read: it is a pipe (FIFO), not a regular file."
+      ;;
+    pipe)
+      ln -s /dev/stdin "$dir/skull.dot"  # standard input: a pipe that nothing writes to
+      code=5 note="skull.dot in $dir could not be read: it is a pipe (FIFO), not a regular file."
+      ;;
+    esac
+    RC=0
+    if [ "$how" = pipe ]; then
+      exec 7< <(exec sleep 60)
+      PIDS+=($!)
+    else
+      exec 7</dev/null
+    fi
+    (cd "$dir" && exec timeout -s KILL 20 "$BUILD/skull_view" >"$WORK/$how.out" 2>"$WORK/$how.err" <&7) || RC=$?
+    exec 7<&-
+    [ "$how" = pipe ] && kill "${PIDS[-1]}"
+    [ "$RC" = 137 ] && fail "$how: skull_view hung (killed after 20 s)"
+    [ "$RC" = "$code" ] || fail "$how: exit code $RC, not $code"
+    [ -s "$WORK/$how.out" ] && fail "$how: something on standard output: $(head -3 "$WORK/$how.out")"
+    [ "$(wc -l <"$WORK/$how.err")" = 2 ] || fail "$how: not two lines on standard error"
+    head -1 "$WORK/$how.err" | grep -qE "^Runtime error $(printf %03d "$code") at [0-9A-F]{4}:[0-9A-F]{4}\.\$" ||
+      fail "$how: the first line is not the runtime's report of $code"
+    [ "$(sed -n 2p "$WORK/$how.err")" = "$note" ] || fail "$how: the line after the report is not [$note]"
+    cat "$WORK/$how.err"
+  done
   ;;
 *)
   fail "unknown case"
