@@ -1,6 +1,16 @@
-// make_seeds DIR: the fuzz target's starting files besides the committed model:
-// an empty file, one record short, a whole model with the keys that toggle and
-// quit, and one that reaches the projection's division fault in frame 24.
+// make_seeds DIR: the fuzz targets' starting inputs, one directory each.
+//   DIR/skull_view: an empty file, one record short, a whole model with the
+//     keys that toggle and quit, and one that meets the projection's division
+//     fault in frame 24 (run.sh adds the committed model);
+//   DIR/point_file: the same files behind the byte that makes them regular
+//     files, 4200 bytes and more, and each of the other places;
+//   DIR/point_turn: a point at the turning centre, one at the model's edge
+//     with old pixels outside the picture, and the division fault's point at
+//     its angles.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -8,10 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "frame/lifecycle.h"
+#include "fuzz/inputs.h"
 #include "programs/points/skull_view.h"
 
 namespace {
 
+using fuzz_inputs::Place;
 using points::Point3D;
 namespace skull = points::skull;
 
@@ -23,21 +36,38 @@ void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
   }
 }
 
-// A model point that frame 24's turns (135, 46, 46 degrees) carry to depth -300.
-std::optional<Point3D> DivisionPoint() {
-  frame::InitUnits(points::kSkullView);
+std::string Directory(const std::string& dir, const char* name) {
+  const std::string path = dir + "/" + name;
+  if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+    std::fprintf(stderr, "make_seeds: cannot make %s\n", path.c_str());
+    std::exit(1);
+  }
+  return path;
+}
+
+// A model point (raised, as the frame turns it) with x = 0 and y, z within
+// 500 of the turning centre that the angles turn into one where wanted holds.
+template <typename Wanted>
+std::optional<Point3D> FindPoint(int16_t angleX, int16_t angleY, int16_t angleZ, Wanted wanted) {
   auto s = std::make_unique<skull::State>();
-  s->angleX = 135;
-  s->angleY = 46;
-  s->angleZ = 46;
-  for (int y = -500; y <= 500; ++y) {
-    for (int z = -500; z <= 500; ++z) {
-      Point3D p{0, static_cast<int16_t>(y), static_cast<int16_t>(z + skull::DepthRaise)};
+  s->angleX = angleX;
+  s->angleY = angleY;
+  s->angleZ = angleZ;
+  constexpr int kRange = 500;
+  for (int y = -kRange; y <= kRange; ++y) {
+    for (int z = skull::TurnDepth - kRange; z <= skull::TurnDepth + kRange; ++z) {
+      const Point3D model{0, static_cast<int16_t>(y), static_cast<int16_t>(z)};
+      Point3D p = model;
       skull::TurnPoint(*s, p);
-      if (p.z == -300) return Point3D{0, static_cast<int16_t>(y), static_cast<int16_t>(z)};
+      if (wanted(p)) return model;
     }
   }
   return std::nullopt;
+}
+
+std::vector<uint8_t> Placed(Place place, std::vector<uint8_t> bytes) {
+  bytes.insert(bytes.begin(), static_cast<uint8_t>(place));
+  return bytes;
 }
 
 }  // namespace
@@ -47,23 +77,46 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_seeds DIR\n");
     return 2;
   }
-  const std::string dir = argv[1];
-  std::vector<Point3D> model(skull::PointCount, Point3D{0, 0, -62});
-  Write(dir + "/empty", {});
-  std::vector<uint8_t> bytes = points::EncodePointRecords(model);
-  bytes.pop_back();
-  Write(dir + "/short", bytes);
-  bytes = points::EncodePointRecords(model);
-  for (const char key : std::string("xYz\033")) bytes.push_back(static_cast<uint8_t>(key));
-  Write(dir + "/keys", bytes);
-  const std::optional<Point3D> division = DivisionPoint();
+  frame::InitUnits(points::kSkullView);
+  // Frame 24 is drawn at the angles 135, 46, 46: a point there at depth -300
+  // divides by zero. (The quotient beyond 16 bits, -32768 div -1, needs a
+  // turned x or y near 8192, which the turns never give.)
+  const std::optional<Point3D> division = FindPoint(135, 46, 46, [](const Point3D& p) { return p.z == -300; });
   if (!division) {
     std::fprintf(stderr, "make_seeds: no point reaches the division fault\n");
     return 1;
   }
-  model[350] = *division;
-  bytes = points::EncodePointRecords(model);
-  bytes.insert(bytes.end(), 24, 'a');  // 24 frames of a key that changes nothing
-  Write(dir + "/division", bytes);
+  const std::string view = Directory(argv[1], "skull_view");
+  const std::string file = Directory(argv[1], "point_file");
+  const std::string turn = Directory(argv[1], "point_turn");
+
+  std::vector<Point3D> model(skull::PointCount, Point3D{0, 0, -62});
+  const std::vector<uint8_t> whole = points::EncodePointRecords(model);
+  std::vector<uint8_t> shortFile = whole;
+  shortFile.pop_back();
+  std::vector<uint8_t> keys = whole;
+  for (const char key : std::string("xYz\033")) keys.push_back(static_cast<uint8_t>(key));
+  model[350] = Point3D{division->x, division->y, static_cast<int16_t>(division->z - skull::DepthRaise)};
+  std::vector<uint8_t> faulting = points::EncodePointRecords(model);
+  faulting.insert(faulting.end(), 24, 'a');  // 24 frames of a key that changes nothing
+
+  Write(view + "/empty", {});
+  Write(view + "/short", shortFile);
+  Write(view + "/keys", keys);
+  Write(view + "/division", faulting);
+
+  Write(file + "/empty", Placed(Place::File, {}));
+  Write(file + "/short", Placed(Place::File, shortFile));
+  Write(file + "/whole", Placed(Place::File, whole));
+  Write(file + "/long", Placed(Place::File, keys));
+  for (const auto& [name, place] : {std::pair{"missing", Place::Missing}, std::pair{"directory", Place::Directory},
+                                    std::pair{"pipe", Place::Pipe}, std::pair{"device", Place::Device}}) {
+    Write(file + "/" + name, Placed(place, {}));
+  }
+
+  using fuzz_inputs::TurnInput;
+  Write(turn + "/centre", fuzz_inputs::EncodeTurnInput(TurnInput{{0, 0, -62 + skull::DepthRaise}, 89, 0, 0, 0, 0}));
+  Write(turn + "/edge", fuzz_inputs::EncodeTurnInput(TurnInput{{74, -74, 12}, 359, 358, 2, 63999, 64319}));
+  Write(turn + "/division", fuzz_inputs::EncodeTurnInput(TurnInput{*division, 135, 46, 46, 0, 0}));
   return 0;
 }

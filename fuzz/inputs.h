@@ -1,0 +1,50 @@
+// The fuzz targets' inputs, read by the targets and written by make_seeds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "programs/points/point3d.h"
+#include "programs/points/point_file.h"
+
+namespace fuzz_inputs {
+
+// point_file_fuzz: one byte saying what stands in the point file's place,
+// then the file's bytes (any byte but these four: a regular file).
+enum class Place : uint8_t { Missing = 0, Directory = 1, Pipe = 2, Device = 3, File = 'F' };
+inline Place PlaceOf(uint8_t byte) { return byte <= 3 ? static_cast<Place>(byte) : Place::File; }
+
+// point_turn_fuzz: a model point as a point-file record, its three angles
+// (little-endian words, taken modulo 360) and its two old pixel offsets; a
+// short input is padded with zeros.
+struct TurnInput {
+  points::Point3D point;
+  uint16_t angleX, angleY, angleZ;
+  uint16_t oldBlue, oldRed;
+};
+inline constexpr size_t kTurnInputBytes = points::PointRecordSize + 5 * 2;
+
+inline TurnInput DecodeTurnInput(const uint8_t* data, size_t size) {
+  uint8_t bytes[kTurnInputBytes] = {};
+  for (size_t i = 0; i < size && i < kTurnInputBytes; ++i) bytes[i] = data[i];
+  const auto word = [&bytes](int at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); };
+  return TurnInput{points::DecodePointRecord(bytes),
+                   static_cast<uint16_t>(word(6) % 360),
+                   static_cast<uint16_t>(word(8) % 360),
+                   static_cast<uint16_t>(word(10) % 360),
+                   word(12),
+                   word(14)};
+}
+
+inline std::vector<uint8_t> EncodeTurnInput(const TurnInput& in) {
+  const points::Point3D record[] = {in.point};
+  std::vector<uint8_t> bytes = points::EncodePointRecords(record);
+  for (const uint16_t w : {in.angleX, in.angleY, in.angleZ, in.oldBlue, in.oldRed}) {
+    bytes.push_back(static_cast<uint8_t>(w & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(w >> 8));
+  }
+  return bytes;
+}
+
+}  // namespace fuzz_inputs
