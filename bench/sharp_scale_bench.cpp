@@ -1,28 +1,75 @@
-// The window's CPU scaler, which every present on a CPU-drawn desktop runs:
-// BM_SharpScale/W/H a whole new picture (as a starfield's frame changes every
-// row) scaled to a W x H window.
+// The window's CPU scaler, which every present on a CPU-drawn desktop runs.
+//   BM_SharpScale/PROGRAM     the program's own frames, one after another, as
+//                             the default 960 x 720 window gets them (only
+//                             what changed is drawn again)
+//   BM_SharpScaleWhole/W/H    a whole new picture every time (every pixel
+//                             changed), into a W x H window
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "bench/scenes.h"
+#include "frame/palette.h"
 #include "frame/sdl/sharp_scale.h"
+#include "programs/registry.h"
+#include "tools/recorder/recorder.h"
 
 namespace {
 
-void BM_SharpScale(benchmark::State& state) {
+struct Recorded {
+  std::vector<std::vector<uint8_t>> pixels;
+  std::vector<std::array<uint32_t, 256>> colours;
+};
+
+// 100 frames of the program on virtual time, as the recorder takes them.
+Recorded Record(const std::string& name) {
+  bench_scenes::EnterDataDirectory();
+  recorder::Options options;
+  options.program = programs::FindProgram(name);
+  options.frames = 100;
+  Recorded recorded;
+  recorder::Run(options, [&](const uint8_t* pixels, const uint8_t* dac, uint64_t) {
+    recorded.pixels.emplace_back(pixels, pixels + 64000);
+    frame::DacToArgb(dac, recorded.colours.emplace_back().data());
+  });
+  return recorded;
+}
+
+void BM_SharpScale(benchmark::State& state, const std::string& name) {
+  const Recorded recorded = Record(name);
+  if (recorded.pixels.size() < 2) return state.SkipWithError("no frames");
+  std::vector<uint32_t> screen(960 * 720);
+  frame::SharpScaler scaler;
+  scaler.Resize(960, 720);
+  size_t frame = 0;
+  int64_t rows = 0;
+  for (auto _ : state) {
+    const auto spans =
+        scaler.Scale(recorded.pixels[frame].data(), recorded.colours[frame].data(), screen.data(), 960 * 4, true);
+    for (const auto& [first, end] : spans) rows += end - first;
+    frame = frame + 1 < recorded.pixels.size() ? frame + 1 : 1;  // frame 0 only once: the first picture
+    benchmark::ClobberMemory();
+  }
+  state.counters["rows_per_frame"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
+}
+
+void BM_SharpScaleWhole(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0));
   const int h = static_cast<int>(state.range(1));
   std::array<uint32_t, 256> colours{};
   for (int i = 0; i < 256; ++i) colours[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x010203u);
-  // Two pictures in turn, so every row differs from the last one scaled.
+  // Two pictures in turn, differing in every pixel.
   std::mt19937 random(1);
   std::array<std::vector<uint8_t>, 2> pictures;
-  for (auto& picture : pictures) {
-    picture.resize(64000);
-    for (auto& p : picture) p = static_cast<uint8_t>(random() % 8 == 0 ? random() : 0);
+  pictures[0].resize(64000);
+  pictures[1].resize(64000);
+  for (size_t i = 0; i < 64000; ++i) {
+    pictures[0][i] = static_cast<uint8_t>(random() % 255);
+    pictures[1][i] = static_cast<uint8_t>(pictures[0][i] + 1);
   }
   std::vector<uint32_t> screen(static_cast<size_t>(w) * h);
   frame::SharpScaler scaler;
@@ -35,6 +82,13 @@ void BM_SharpScale(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * w * h);
 }
-BENCHMARK(BM_SharpScale)->Args({960, 720})->Args({933, 700})->Args({1280, 960})->Args({1920, 1440});
 
 }  // namespace
+
+BENCHMARK_CAPTURE(BM_SharpScale, star_wander, std::string("star_wander"));
+BENCHMARK_CAPTURE(BM_SharpScale, star_circle, std::string("star_circle"));
+BENCHMARK_CAPTURE(BM_SharpScale, cube_spin, std::string("cube_spin"));
+BENCHMARK_CAPTURE(BM_SharpScale, point_wave, std::string("point_wave"));
+BENCHMARK_CAPTURE(BM_SharpScale, skull_view, std::string("skull_view"));
+BENCHMARK_CAPTURE(BM_SharpScale, surface_spin, std::string("surface_spin"));
+BENCHMARK(BM_SharpScaleWhole)->Args({960, 720})->Args({933, 700})->Args({1280, 960})->Args({1920, 1440});

@@ -15,6 +15,9 @@ class BreakSignals {
 
   // Whether one of the signals came since the last call.
   static bool Take();
+  // Readable once a signal has come, until drained: a wait can watch it.
+  static int WakeFd();
+  static void Drain();
 };
 
 }  // namespace frame

@@ -1,12 +1,10 @@
 #include "frame/sdl/sdl_host.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "frame/runtime.h"
 #include "frame/sdl/renderer_choice.h"
@@ -121,6 +119,7 @@ void SdlHost::OpenWindow() {
   // Keys by their labels: the layout's characters come as text.
   SDL_StartTextInput();
   picture_.Attach(window_, renderer_);
+  wait_.Attach(window_);
   ShowTitle();
   SDL_ShowWindow(window_);
   picture_.Redraw();
@@ -170,6 +169,7 @@ void SdlHost::StepView(int step) {
 }
 
 void SdlHost::CloseWindow() {
+  wait_.Detach();
   picture_.Detach();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -253,27 +253,31 @@ void SdlHost::PollInput(InputSink& sink) {
   Tick();
 }
 
-// Sleeps in the event queue, so the window answers while the program waits;
-// the last two milliseconds in a plain sleep, which keeps to the deadline closer.
-// Sleeps in the event queue, so the window answers while the program waits;
-// the last two milliseconds in a plain sleep, which keeps to the deadline
-// closer. The wiggle's next picture and a notice's end wake it on the way.
+// Sleeps until the deadline, waking to answer the window's events as they
+// come; the wiggle's next picture and a notice's end wake it on the way. A
+// wait that ran out with nothing come asks the window nothing more: the
+// program's next look at the keyboard does.
 void SdlHost::WaitUntil(uint64_t deadline, InputSink& sink) {
+  PollInput(sink);
   for (;;) {
-    PollInput(sink);
     const uint64_t now = Now();
     if (now >= deadline) return;
     uint64_t wake = deadline;
     if (const auto next = picture_.NextChange()) wake = std::min(wake, std::max(*next, now));
     if (noticeUntil_ != 0) wake = std::min(wake, std::max(noticeUntil_, now));
-    const uint64_t left = wake - now;
-    if (left > 2'000'000) {
-      SDL_Event event;
-      // In slices of at most 50 ms: a signal does not cut SDL's wait short.
-      const int ms = static_cast<int>(std::min<uint64_t>(left / 1'000'000 - 1, 50));
-      if (SDL_WaitEventTimeout(&event, ms)) HandleEvent(event, sink);
-    } else {
-      std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+    SDL_Event event;
+    switch (wait_.Wait(wake - now, event)) {
+      case EventWait::Woken::Event:
+        HandleEvent(event, sink);
+        PollInput(sink);
+        break;
+      case EventWait::Woken::Activity:
+        PollInput(sink);
+        break;
+      case EventWait::Woken::Timeout:
+        if (BreakSignals::Take()) sink.Break();
+        Tick();
+        break;
     }
   }
 }

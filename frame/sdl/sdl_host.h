@@ -13,6 +13,7 @@
 #include "frame/host.h"
 #include "frame/host_options.h"
 #include "frame/sdl/break_signals.h"
+#include "frame/sdl/event_wait.h"
 #include "frame/sdl/window_picture.h"
 
 namespace frame {
@@ -64,6 +65,7 @@ class SdlHost final : public Host {
   // there instead, straight into the window's own pixels: no renderer at all.
   SDL_Renderer* renderer_ = nullptr;
   WindowPicture picture_;
+  EventWait wait_;
   SDL_Point sizeIn_[2] = {};  // the window's size when last in each shape (4:3, 8:3)
   std::string notice_;
   uint64_t noticeUntil_ = 0;  // 0: no notice

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,15 +24,20 @@ class SharpScaler {
   int Height() const { return height_; }
   int SourceWidth() const { return sourceWidth_; }
 
-  // sourceWidth x 200 indexes through 256 packed 0xAARRGGBB colours into out, whose rows
-  // are pitch bytes apart. With keep, out still holds what the last call at
-  // this size wrote there, and only the screen rows of picture rows that
-  // changed since are written again. Returns the rows written, as spans
-  // [first, end).
+  // sourceWidth x 200 indexes through 256 packed 0xAARRGGBB colours into
+  // out, whose rows are pitch bytes apart. With keep, out still holds what
+  // the last call at this size wrote there, and only the screen pixels of
+  // picture pixels that changed since (in blocks of 8 across) are written
+  // again. Returns the rows written to, as spans [first, end).
   std::vector<std::pair<int, int>> Scale(const uint8_t* pixels, const uint32_t* colours, void* out, int pitch,
                                          bool keep = false);
 
  private:
+  // Scale's way for a few changed pixels at a whole number of screen pixels
+  // across; nothing when too many changed for it.
+  std::optional<std::vector<std::pair<int, int>>> ScaleChangedPixels(const uint8_t* pixels, const uint32_t* colours,
+                                                                     void* out, int pitch);
+
   // One screen pixel along an axis: picture pixels a and b, and a's share 0..256.
   struct Tap {
     uint16_t a, b;
@@ -38,16 +45,36 @@ class SharpScaler {
   };
   static std::vector<Tap> Taps(int source, int target);
 
+  // Changes are found and redrawn in blocks of picture columns.
+  static constexpr int kBlock = 8;
+  static constexpr int kMaxBlocks = 640 / kBlock;
+  using Blocks = std::array<uint64_t, (kMaxBlocks + 63) / 64>;
+
+  // Screen columns [x0, x1) of the picture columns [c0, c1) of narrow, one
+  // row of colours of the picture's width, into out (a whole screen row).
+  void Across(const uint32_t* narrow, int c0, int c1, uint32_t* out) const;
+  // The screen columns that show picture columns [c0, c1).
+  int FirstColumn(int c0) const { return firstX_[static_cast<size_t>(c0)]; }
+  int EndColumn(int c1) const { return endX_[static_cast<size_t>(c1)]; }
+
   int width_ = 0;
   int height_ = 0;
   int sourceWidth_ = 320;
-  struct Run {
+  int blocks_ = 40;  // across the picture
+  struct MixedColumn {
+    uint16_t x;
     Tap tap;
-    int count;  // screen pixels alike; more than 1 only for a whole picture pixel
   };
-  std::vector<Run> columns_;
+  std::vector<uint16_t> from_;      // the picture column each screen column takes
+  std::vector<MixedColumn> mixed_;  // the screen columns that straddle two, left to right
+  int wholeFactor_ = 0;             // screen pixels a picture pixel, where that is a whole number
+  std::vector<int> firstX_;         // for each picture column c, the first screen column showing c or after
+  std::vector<int> endX_;           // and the end of those showing columns before c
   std::vector<Tap> rows_;
-  std::vector<uint32_t> wide_;  // the 200 picture rows, each scaled across to width_
+
+  std::vector<uint16_t> changedColumns_;  // ScaleChangedPixels' list, kept for its storage
+  std::vector<uint32_t> narrow_;          // the 200 picture rows in colour
+  std::vector<uint32_t> wide_;            // each scaled across to width_, where a call changed it
   // What the last call scaled.
   bool haveLast_ = false;
   std::vector<uint8_t> lastPixels_;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace frame {
@@ -73,33 +74,42 @@ TEST(SharpScaler, ALonePixelCoversItsShareOfTheScreenExactly) {
   }
 }
 
-// Drawing only what changed ends in the same screen as drawing all of it.
+// Drawing only what changed ends in the same screen as drawing all of it: at
+// a whole number of screen pixels across (pixel by pixel), at another (in
+// blocks), for one picture and for a pair, for a few changes, none, many (past
+// the pixel-by-pixel way's share) and a colour change.
 TEST(SharpScaler, KeepingTheScreenRedrawsExactlyWhatChanged) {
-  std::mt19937 random(7);
-  std::array<uint8_t, 64000> picture{};
-  for (auto& p : picture) p = static_cast<uint8_t>(random());
-  auto colours = Ramp();
-  SharpScaler kept;
-  kept.Resize(700, 500);
-  Screen screen(700, 500);
-  kept.Scale(picture.data(), colours.data(), screen.pixels.data(), 700 * 4);
-  for (int round = 0; round < 20; ++round) {
-    const int changes = round % 5 == 4 ? 0 : 1 + static_cast<int>(random() % 30);
-    for (int i = 0; i < changes; ++i) picture[random() % 64000] = static_cast<uint8_t>(random());
-    if (round == 10) colours[7] ^= 0x00FFFF;  // a DAC change: every row
-    const auto spans = kept.Scale(picture.data(), colours.data(), screen.pixels.data(), 700 * 4, true);
-    SharpScaler fresh;
-    fresh.Resize(700, 500);
-    Screen expected(700, 500);
-    fresh.Scale(picture.data(), colours.data(), expected.pixels.data(), 700 * 4);
-    ASSERT_EQ(screen.pixels, expected.pixels) << "round " << round;
-    int rows = 0;
-    for (const auto& [first, end] : spans) rows += end - first;
-    if (round == 10) {
-      EXPECT_EQ(rows, 500);
-    } else {
-      // A picture row is 2.5 screen rows here: at most 4 rows touch it.
-      EXPECT_LE(rows, changes * 4) << "round " << round;
+  struct Size {
+    int w, h, source;
+  };
+  for (const Size size : {Size{700, 500, 320}, Size{960, 720, 320}, Size{1280, 480, 640}, Size{933, 350, 640}}) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " of " + std::to_string(size.source));
+    std::mt19937 random(7);
+    std::vector<uint8_t> picture(static_cast<size_t>(size.source) * 200);
+    for (auto& p : picture) p = static_cast<uint8_t>(random());
+    auto colours = Ramp();
+    SharpScaler kept;
+    kept.Resize(size.w, size.h, size.source);
+    Screen screen(size.w, size.h);
+    kept.Scale(picture.data(), colours.data(), screen.pixels.data(), size.w * 4);
+    for (int round = 0; round < 20; ++round) {
+      const int changes = round % 5 == 4 ? 0 : round % 7 == 6 ? 40000 : 1 + static_cast<int>(random() % 30);
+      for (int i = 0; i < changes; ++i) picture[random() % picture.size()] = static_cast<uint8_t>(random());
+      if (round == 10) colours[7] ^= 0x00FFFF;  // a DAC change: every row
+      const auto spans = kept.Scale(picture.data(), colours.data(), screen.pixels.data(), size.w * 4, true);
+      SharpScaler fresh;
+      fresh.Resize(size.w, size.h, size.source);
+      Screen expected(size.w, size.h);
+      fresh.Scale(picture.data(), colours.data(), expected.pixels.data(), size.w * 4);
+      ASSERT_EQ(screen.pixels, expected.pixels) << "round " << round;
+      int rows = 0;
+      for (const auto& [first, end] : spans) rows += end - first;
+      if (round == 10) {
+        EXPECT_EQ(rows, size.h);
+      } else if (changes < 100) {
+        // A picture row is h / 200 screen rows: at most that and one more touch it.
+        EXPECT_LE(rows, changes * (size.h / 200 + 2)) << "round " << round;
+      }
     }
   }
 }

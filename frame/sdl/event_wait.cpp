@@ -1,0 +1,66 @@
+#include "frame/sdl/event_wait.h"
+
+#include <SDL_syswm.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "frame/sdl/break_signals.h"
+
+namespace frame {
+
+void EventWait::Attach(SDL_Window* window) {
+  Detach();
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  // libX11 as SDL loaded it: the window needs no link of its own to it.
+  void* x11 = SDL_LoadObject("libX11.so.6");
+  if (!x11) return;
+  queued_ = reinterpret_cast<Queued>(SDL_LoadFunction(x11, "XEventsQueued"));
+  flush_ = reinterpret_cast<Flush>(SDL_LoadFunction(x11, "XFlush"));
+  auto connection = reinterpret_cast<int (*)(void*)>(SDL_LoadFunction(x11, "XConnectionNumber"));
+  SDL_UnloadObject(x11);  // SDL keeps it loaded
+  if (!queued_ || !flush_ || !connection) return;
+  display_ = info.info.x11.display;
+  fd_ = connection(display_);
+#else
+  (void)window;
+#endif
+}
+
+void EventWait::Detach() {
+  display_ = nullptr;
+  fd_ = -1;
+}
+
+EventWait::Woken EventWait::Wait(uint64_t ns, SDL_Event& event) {
+  if (display_) {
+    constexpr int kQueuedAlready = 0;
+    // What is read already but not yet taken would not wake the poll.
+    if (queued_(display_, kQueuedAlready) > 0 ||
+        SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      return Woken::Activity;
+    }
+    flush_(display_);  // what the window asked of the server goes out before the sleep
+    pollfd watched[2] = {{fd_, POLLIN, 0}, {BreakSignals::WakeFd(), POLLIN, 0}};
+    const timespec timeout{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    if (::ppoll(watched, watched[1].fd >= 0 ? 2 : 1, &timeout, nullptr) == 0) return Woken::Timeout;
+    if (watched[1].revents) BreakSignals::Drain();
+    return Woken::Activity;
+  }
+  if (ns > 2'000'000) {
+    // In slices of at most 50 ms: a signal does not cut SDL's wait short. The
+    // last 2 ms in a plain sleep, which keeps to the time closer.
+    const int ms = static_cast<int>(std::min<uint64_t>(ns / 1'000'000 - 1, 50));
+    return SDL_WaitEventTimeout(&event, ms) ? Woken::Event : Woken::Timeout;
+  }
+  std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+  return Woken::Timeout;
+}
+
+}  // namespace frame

@@ -1,0 +1,37 @@
+// Sleeping until the window has something to say, a break signal has come or
+// a time is up, whichever is first. Under X the window system's connection and
+// the signals' pipe are watched together up to the time, to the nanosecond:
+// one wake-up for a wait of any length. Elsewhere SDL's own wait, in slices
+// short enough for a signal to be seen soon.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+namespace frame {
+
+class EventWait {
+ public:
+  // Watches window's connection from now on (nothing to do where there is none to watch).
+  void Attach(SDL_Window* window);
+  void Detach();
+
+  enum class Woken {
+    Timeout,   // nothing came
+    Activity,  // an event or a signal may be waiting
+    Event,     // SDL's own wait took this event out of the queue
+  };
+  // Sleeps at most ns, less when an event or a signal comes.
+  Woken Wait(uint64_t ns, SDL_Event& event);
+
+ private:
+  using Queued = int (*)(void*, int);
+  using Flush = int (*)(void*);
+  void* display_ = nullptr;  // the X connection, when watched
+  int fd_ = -1;
+  Queued queued_ = nullptr;  // XEventsQueued
+  Flush flush_ = nullptr;    // XFlush
+};
+
+}  // namespace frame
