@@ -75,12 +75,19 @@ start() {
   (cd "$WORK" && exec "$BUILD/$name" "$@" >"$WORK/$tag.out" 2>"$WORK/$tag.err") &
   PID=$!
   PIDS+=("$PID")
+  await_window "$name"
+}
+
+# await_window NAME [SECONDS]: sets WIN once NAME's window (titled "NAME (view)")
+# is on the screen, within SECONDS (default 10), and gives it the keyboard.
+# With PID set, fails as soon as that process has ended.
+await_window() {
+  local name=$1 i
   WIN=
-  local i
-  for i in $(seq 100); do
+  for i in $(seq $((${2:-10} * 10))); do
     WIN=$(xdotool search --onlyvisible --name "^$name \\(" 2>/dev/null | head -1) || true
     [ -n "$WIN" ] && break
-    kill -0 "$PID" 2>/dev/null || fail "$name ended before its window showed"
+    [ -z "${PID:-}" ] || kill -0 "$PID" 2>/dev/null || fail "$name ended before its window showed"
     sleep 0.1
   done
   [ -n "$WIN" ] || fail "no window for $name"
@@ -293,16 +300,8 @@ banner_in_terminal)
   tm new-session -d -x 100 -y 30 -s banner "env -u TMUX DISPLAY=$DISPLAY PS1='$ ' bash --norc --noprofile"
   PIDS+=("$(tm display-message -p -t banner '#{pane_pid}')")
   tm send-keys -t banner "for i in \$(seq 40); do echo before-\$i; done; cd '$WORK' && '$BUILD/cube_spin' 2>'$WORK/tmux.err'; echo rc=\$?" Enter
-  WIN=
-  for i in $(seq 100); do
-    WIN=$(xdotool search --onlyvisible --name '^cube_spin \(' 2>/dev/null | head -1) || true
-    [ -n "$WIN" ] && break
-    sleep 0.1
-  done
-  [ -n "$WIN" ] || fail "no window for cube_spin in tmux: $(tm capture-pane -p -t banner)"
-  xdotool mousemove --window "$WIN" 20 20
-  xdotool windowfocus "$WIN" 2>/dev/null || true
-  sleep 0.3
+  PID=
+  await_window cube_spin
   xdotool key Escape
   for i in $(seq 100); do
     tm capture-pane -p -t banner | grep -q '^rc=' && break
@@ -400,15 +399,7 @@ screenshots)
   fi
   PID=$!
   PIDS+=("$PID")
-  for i in $(seq 300); do
-    WIN=$(xdotool search --onlyvisible --name '^skull_view \(' 2>/dev/null | head -1) || true
-    [ -n "$WIN" ] && break
-    kill -0 "$PID" 2>/dev/null || fail "skull_view ended before its window showed"
-    sleep 0.1
-  done
-  [ -n "$WIN" ] || fail "no window for skull_view"
-  xdotool mousemove --window "$WIN" 20 20
-  sleep 0.5
+  await_window skull_view 30  # ./run may check the build first
   xdotool key ctrl+F5
   expect_file "$WORK/empty/skull_view_0000.png"
   grep -qx "skull_view: screenshot saved: $WORK/empty/skull_view_0000.png" "$WORK/skull.err" ||
