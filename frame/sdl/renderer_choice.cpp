@@ -23,30 +23,34 @@ bool HaveRenderNode() {
   return false;
 }
 
-// Whether the X server lends its clients the graphics card (DRI3, or the
-// older DRI2); a virtual server such as Xvfb lends none, and GL there is
-// drawn by the CPU. libX11 is asked through SDL's loader: SDL has it loaded
-// already, and the window then needs no link to it of its own.
-bool XServerHasDri(SDL_Window* window) {
+// The X server's extensions, of those asked for, that it has. libX11 is
+// asked through SDL's loader: SDL has it loaded already, and the window then
+// needs no link to it of its own.
+struct XExtensions {
+  bool dri = false;     // DRI3 or the older DRI2: the server lends clients the graphics card
+  bool nvidia = false;  // NV-GLX: NVIDIA's own driver, whose GL is the card's
+};
+XExtensions AskXServer(SDL_Window* window) {
+  XExtensions found;
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return found;
   void* x11 = SDL_LoadObject("libX11.so.6");
-  if (!x11) return false;
+  if (!x11) return found;
   using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
   auto query = reinterpret_cast<QueryExtension>(SDL_LoadFunction(x11, "XQueryExtension"));
-  bool dri = false;
-  int opcode = 0, event = 0, error = 0;
-  for (const char* name : {"DRI3", "DRI2"}) {
-    if (query && query(info.info.x11.display, name, &opcode, &event, &error)) dri = true;
-  }
+  const auto has = [&](const char* name) {
+    int opcode = 0, event = 0, error = 0;
+    return query && query(info.info.x11.display, name, &opcode, &event, &error);
+  };
+  found.dri = has("DRI3") || has("DRI2");
+  found.nvidia = has("NV-GLX");
   SDL_UnloadObject(x11);
-  return dri;
 #else
   (void)window;
-  return false;
 #endif
+  return found;
 }
 
 }  // namespace
@@ -56,7 +60,11 @@ bool TryRenderer(SDL_Window* window) {
   if (asked == "cpu") return false;
   if (asked == "gpu") return true;
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  if (driver == "x11") return HaveRenderNode() && XServerHasDri(window);
+  if (driver == "x11") {
+    // A virtual server such as Xvfb has neither: GL there is drawn by the CPU.
+    const XExtensions x = AskXServer(window);
+    return (x.dri && HaveRenderNode()) || x.nvidia;
+  }
   if (driver == "wayland" || driver == "kmsdrm") return HaveRenderNode();
   if (driver == "offscreen" || driver == "dummy") return false;
   return true;  // Windows, macOS: Direct3D, Metal

@@ -9,8 +9,9 @@ namespace frame {
 // Whether to try the renderer for window at all, asked before one is made: a
 // GL context costs tens of megabytes and, drawn by the CPU, a thread for each
 // core, so it is made only where a graphics card is likely to draw (a render
-// node the process may use, and under X a server that hands it out). On other
-// systems their own accelerated renderers are tried. ANAGLYPH_SCALER=cpu or
+// node the process may use and a server that hands it out, or under X
+// NVIDIA's own driver). On other systems their own accelerated renderers are
+// tried. ANAGLYPH_SCALER=cpu or
 // gpu in the environment decides over it.
 bool TryRenderer(SDL_Window* window);
 
