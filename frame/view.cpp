@@ -12,18 +12,16 @@ namespace {
 constexpr std::array<std::string_view, kAllViews.size()> kNames = {"anaglyph", "red-cyan", "left",  "right",
                                                                    "parallel", "cross",    "wiggle"};
 constexpr int kRed = 0;
-constexpr int kGreen = 1;
 constexpr int kBlue = 2;
 
 int Index(View view) { return static_cast<int>(view); }
 
-// The colour table of the whole anaglyph with each entry's green taken from
-// the channel given: green itself, or blue for red/cyan glasses.
-void AnaglyphColours(const uint8_t* dac, int greenFrom, ViewPicture& out) {
-  for (int i = 0; i < 256; ++i) {
-    out.colours[3 * i] = Dac6To8(dac[3 * i + kRed]);
-    out.colours[3 * i + 1] = Dac6To8(dac[3 * i + greenFrom]);
-    out.colours[3 * i + 2] = Dac6To8(dac[3 * i + kBlue]);
+// The colour table of the whole anaglyph, or for red/cyan glasses with each
+// entry's green replaced by its blue: the right eye's picture in both.
+void AnaglyphColours(const uint8_t* dac, bool redCyan, ViewPicture& out) {
+  out.colours = DacToRgb(dac);
+  if (redCyan) {
+    for (int i = 0; i < 256; ++i) out.colours[3 * i + 1] = out.colours[3 * i + 2];
   }
   out.colourCount = 256;
 }
@@ -85,7 +83,7 @@ void RenderView(View view, uint64_t ns, const uint8_t* pixels, const uint8_t* da
   switch (view) {
     case View::Anaglyph:
     case View::RedCyan:
-      AnaglyphColours(dac, view == View::Anaglyph ? kGreen : kBlue, out);
+      AnaglyphColours(dac, view == View::RedCyan, out);
       std::memcpy(out.indexes.data(), pixels, out.indexes.size());
       return;
     case View::Left:
