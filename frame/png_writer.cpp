@@ -2,12 +2,9 @@
 
 #include <png.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <functional>
-
-#include "frame/palette.h"
 
 namespace frame {
 namespace {
@@ -59,31 +56,41 @@ std::string WriteFile(const std::string& path, bool exclusive, bool* existed, co
   return error.empty() ? out.Commit() : error;
 }
 
-Encode Paletted(const uint8_t* pixels, const uint8_t* dac) {
-  return [pixels, dac](png_structp png, png_infop info) {
-    png_set_IHDR(png, info, 320, 200, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    const std::array<uint8_t, 768> rgb = DacToRgb(dac);
+// A frame or one of its views: its indexes and the colours they stand for.
+Encode Paletted(const ViewPicture& picture) {
+  return [&picture](png_structp png, png_infop info) {
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), kFrameHeight, 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[256];
-    static_assert(sizeof colours == rgb.size(), "png_color is three bytes: red, green, blue");
-    std::memcpy(colours, rgb.data(), rgb.size());
-    png_set_PLTE(png, info, colours, 256);
+    static_assert(sizeof colours == sizeof picture.colours, "png_color is three bytes: red, green, blue");
+    std::memcpy(colours, picture.colours.data(), sizeof colours);
+    png_set_PLTE(png, info, colours, picture.colourCount);
     // Six pixels per unit across, five down: each pixel 1.2 times as tall as wide.
     png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
     png_write_info(png, info);
-    for (int y = 0; y < 200; ++y) png_write_row(png, pixels + 320 * y);
+    for (int y = 0; y < kFrameHeight; ++y) png_write_row(png, picture.indexes.data() + picture.width * y);
   };
+}
+
+ViewPicture AsDrawn(const uint8_t* pixels, const uint8_t* dac) {
+  ViewPicture picture;
+  RenderView(View::Anaglyph, 0, pixels, dac, picture);
+  return picture;
 }
 
 }  // namespace
 
 std::string WritePalettedPng(OutputFile& out, const uint8_t* pixels, const uint8_t* dac) {
-  return Encoded(out, Paletted(pixels, dac));
+  const ViewPicture picture = AsDrawn(pixels, dac);
+  return Encoded(out, Paletted(picture));
 }
+
+std::string WriteViewPng(OutputFile& out, const ViewPicture& picture) { return Encoded(out, Paletted(picture)); }
 
 std::string WritePalettedPng(const std::string& path, const uint8_t* pixels, const uint8_t* dac, bool exclusive,
                              bool* existed) {
-  return WriteFile(path, exclusive, existed, Paletted(pixels, dac));
+  const ViewPicture picture = AsDrawn(pixels, dac);
+  return WriteFile(path, exclusive, existed, Paletted(picture));
 }
 
 std::string WriteRgbPng(const std::string& path, int width, int height, const uint8_t* rgb, bool exclusive,

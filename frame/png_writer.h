@@ -1,11 +1,13 @@
 // The picture as an 8-bit paletted PNG: exactly 320 x 200 indexes and the
-// DAC; and a picture as a screen shows it, in 8-bit red, green and blue.
+// DAC, or one of its views (frame/view.h) at its stored size; and a picture as
+// a screen shows it, in 8-bit red, green and blue.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "frame/output_file.h"
+#include "frame/view.h"
 
 namespace frame {
 
@@ -14,7 +16,11 @@ namespace frame {
 // it in place are the caller's. Returns an empty string or the error.
 std::string WritePalettedPng(OutputFile& out, const uint8_t* pixels, const uint8_t* dac);
 
-// The same into a file at path, in place only once it is complete. With
+// A view of a frame, width x 200 indexes and its colours, the same way (the
+// pHYs chunk holds: each half of a pair has the screen's shape).
+std::string WriteViewPng(OutputFile& out, const ViewPicture& picture);
+
+// The frame into a file at path, in place only once it is complete. With
 // exclusive, an existing file is never overwritten, and *existed (when given)
 // tells that this was why nothing was written. Returns an empty string or the
 // error; after an error the path is as it was.

@@ -32,6 +32,8 @@ expect_usage_error 'code:0:B' star_circle --keys '3:code:0'
 expect_usage_error 'key "F11" types nothing' star_circle --keys '3:F11'
 expect_usage_error 'needs a value' star_circle --raw
 expect_usage_error 'unknown option "--fast"' star_circle --fast 1
+expect_usage_error '--view wants one of anaglyph' star_circle --view 3d --png f.png
+expect_usage_error '--png is one picture' star_circle --view wiggle --png f.png
 expect_usage_error '--from 5 is past the last frame (--frames 2)' star_circle --from 5 --frames 2 --raw f.raw
 expect_usage_error '--from 101 is past the last frame (--frames 100)' star_circle --from 101
 [ ! -e f.raw ] || fail "a bad command line wrote a file"

@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "frame/palette.h"
 #include "frame/retrace.h"
 #include "frame/runtime.h"
+#include "frame/view.h"
 #include "mode13/mode13.h"
 #include "programs/registry.h"
 #include "tests/support/temp_dir.h"
@@ -100,15 +102,32 @@ Decoded Decode(const std::string& path) {
   return out;
 }
 
-// Whether the canvas shows raw frame f, index for index and colour for colour.
-bool ShowsFrame(const Shown& shown, const Decoded& gif, const RawFrame& f, int scale) {
+// A picture the file should show from ns on: its colours, width x 200, and
+// for a frame as drawn its palette indexes too (a view's are its own affair).
+struct Expected {
+  uint64_t ns = 0;
+  int width = 320;
+  std::vector<uint32_t> rgb;
+  std::vector<uint8_t> indexes;  // empty: only the colours count
+};
+
+Expected AsDrawn(const RawFrame& f) {
+  Expected e{f.ns, 320, std::vector<uint32_t>(64000), f.pixels};
+  for (int i = 0; i < 64000; ++i) e.rgb[i] = DacRgb(f.dac.data(), f.pixels[i]);
+  return e;
+}
+
+// Whether the canvas shows the expected picture, colour for colour and,
+// where it has them, index for index.
+bool ShowsPicture(const Shown& shown, const Decoded& gif, const Expected& e, int scale) {
   const int k = scale == 0 ? 1 : scale;
   for (int y = 0; y < gif.height; ++y) {
     const int sy = gif::SourceRow(y, scale);
     for (int x = 0; x < gif.width; ++x) {
-      const uint8_t index = f.pixels[sy * 320 + x / k];
+      const size_t from = static_cast<size_t>(sy) * e.width + x / k;
       const size_t at = static_cast<size_t>(y) * gif.width + x;
-      if (shown.indexes[at] != index || shown.rgb[at] != DacRgb(f.dac.data(), index)) return false;
+      if (shown.rgb[at] != e.rgb[from]) return false;
+      if (!e.indexes.empty() && shown.indexes[at] != e.indexes[from]) return false;
     }
   }
   return true;
@@ -116,20 +135,20 @@ bool ShowsFrame(const Shown& shown, const Decoded& gif, const RawFrame& f, int s
 
 int64_t RoundedCs(uint64_t ns, uint64_t start) { return static_cast<int64_t>((ns - start + kCs / 2) / kCs); }
 
-// The file shows the frames on their virtual times: each image starts at a
-// frame's time rounded from the first frame's, at least 2 cs after the image
-// before; it shows the latest frame recorded before it could give way to the
-// next image, and it lasts only while the frames show the same.
-void ExpectShowsFrames(const std::string& path, const std::vector<RawFrame>& frames, uint64_t endNs, int scale) {
-  ASSERT_FALSE(frames.empty());
+// The file shows the pictures on their virtual times: each image starts at a
+// picture's time rounded from the first picture's, at least 2 cs after the
+// image before; it shows the latest picture given before it could give way to
+// the next image, and it lasts only while the pictures show the same.
+void ExpectShows(const std::string& path, const std::vector<Expected>& pictures, uint64_t endNs, int scale) {
+  ASSERT_FALSE(pictures.empty());
   const Decoded gif = Decode(path);
   ASSERT_FALSE(gif.images.empty());
-  EXPECT_EQ(gif.width, gif::CanvasWidth(scale));
+  EXPECT_EQ(gif.width, gif::CanvasWidth(scale, pictures.front().width));
   EXPECT_EQ(gif.height, gif::CanvasHeight(scale));
   EXPECT_TRUE(gif.loops) << "no looping extension";
   const Shown& first = gif.images.front();
   EXPECT_EQ(first.width * first.height, gif.width * gif.height) << "the first image is not the whole picture";
-  const uint64_t start = frames.front().ns;
+  const uint64_t start = pictures.front().ns;
   int64_t t = 0;
   for (size_t j = 0; j < gif.images.size(); ++j) {
     const Shown& image = gif.images[j];
@@ -138,26 +157,32 @@ void ExpectShowsFrames(const std::string& path, const std::vector<RawFrame>& fra
     EXPECT_EQ(image.disposal, DISPOSE_DO_NOT);
     const int64_t next = t + image.delay;
     const bool last = j + 1 == gif.images.size();
-    // The frame shown: the latest one that comes too soon for an image of its own.
-    int shownFrame = -1;
-    for (size_t k = 0; k < frames.size(); ++k) {
-      const int64_t at = RoundedCs(frames[k].ns, start);
-      if (at < t + 2 && (at < next || last)) shownFrame = static_cast<int>(k);
+    // The picture shown: the latest one that comes too soon for an image of its own.
+    int shownPicture = -1;
+    for (size_t k = 0; k < pictures.size(); ++k) {
+      const int64_t at = RoundedCs(pictures[k].ns, start);
+      if (at < t + 2 && (at < next || last)) shownPicture = static_cast<int>(k);
     }
-    ASSERT_GE(shownFrame, 0);
-    EXPECT_TRUE(ShowsFrame(image, gif, frames[shownFrame], scale)) << "does not show frame " << shownFrame;
-    // Frames recorded while it lasts show the same.
-    for (size_t k = shownFrame + 1; k < frames.size(); ++k) {
-      const int64_t at = RoundedCs(frames[k].ns, start);
+    ASSERT_GE(shownPicture, 0);
+    EXPECT_TRUE(ShowsPicture(image, gif, pictures[shownPicture], scale)) << "does not show picture " << shownPicture;
+    // Pictures given while it lasts show the same.
+    for (size_t k = shownPicture + 1; k < pictures.size(); ++k) {
+      const int64_t at = RoundedCs(pictures[k].ns, start);
       if (at >= next && !last) break;
-      EXPECT_TRUE(ShowsFrame(image, gif, frames[k], scale)) << "frame " << k << " at " << at << " cs is lost";
+      EXPECT_TRUE(ShowsPicture(image, gif, pictures[k], scale)) << "picture " << k << " at " << at << " cs is lost";
     }
     t = next;
   }
-  // The delays add up to the run's virtual length, unless the last frame
+  // The delays add up to the run's virtual length, unless the last picture
   // came too close to the end for 2 cs.
   const double length = static_cast<double>(endNs - start) / kCs;
   EXPECT_NEAR(static_cast<double>(t), std::max<double>(length, t - gif.images.back().delay + 2), 1.0);
+}
+
+void ExpectShowsFrames(const std::string& path, const std::vector<RawFrame>& frames, uint64_t endNs, int scale) {
+  std::vector<Expected> pictures;
+  for (const RawFrame& f : frames) pictures.push_back(AsDrawn(f));
+  ExpectShows(path, pictures, endNs, scale);
 }
 
 std::vector<RawFrame> RecordFrames(const recorder::Options& options, uint64_t* endNs) {
@@ -248,6 +273,78 @@ TEST(RecordedGif, RetracePacedProgramKeepsToTheClock) {
   const Decoded gif = Decode(options.gifPath);
   for (const Shown& image : gif.images) EXPECT_TRUE(image.delay == 2 || image.delay == 3) << image.delay;
   EXPECT_NEAR(static_cast<double>(gif.images.size()), 140 / 2.0, 10);
+}
+
+// One eye's grey picture of a frame, by the views' table: the left eye's is
+// the red channel, the right eye's the blue one.
+constexpr int kLeftEye = 0;
+constexpr int kRightEye = 2;
+std::vector<uint32_t> Grey(const RawFrame& f, int eye) {
+  std::vector<uint32_t> rgb(64000);
+  for (int i = 0; i < 64000; ++i) {
+    const uint32_t v = frame::Dac6To8(f.dac[3 * f.pixels[i] + eye]);
+    rgb[i] = v << 16 | v << 8 | v;
+  }
+  return rgb;
+}
+
+// --view wiggle: the left eye's picture, then the right eye's, 125 ms each by
+// the virtual clock, left first, whether or not a new frame came meanwhile.
+TEST(RecordedGif, WiggleShowsTheEyesInTurnByVirtualTime) {
+  const testing_support::TempDir dir;
+  recorder::Options options = OptionsFor("cube_spin", 14);
+  uint64_t endNs = 0;
+  const std::vector<RawFrame> frames = RecordFrames(options, &endNs);
+  ASSERT_EQ(frames.size(), 14u);
+  options.gifPath = dir.File("wiggle.gif");
+  options.view = frame::View::Wiggle;
+  std::FILE* quiet = std::tmpfile();
+  ASSERT_EQ(recorder::Record(options, quiet), 0);
+  std::fclose(quiet);
+  constexpr uint64_t kStep = 125'000'000;
+  auto eyeAt = [](uint64_t ns) { return (ns / kStep) % 2 == 0 ? kLeftEye : kRightEye; };
+  std::vector<Expected> pictures;
+  int rightEyes = 0;
+  for (size_t k = 0; k < frames.size(); ++k) {
+    const uint64_t until = k + 1 < frames.size() ? frames[k + 1].ns : endNs;
+    for (uint64_t at = frames[k].ns; at < until; at = (at / kStep + 1) * kStep) {
+      pictures.push_back({at, 320, Grey(frames[k], eyeAt(at)), {}});
+      rightEyes += eyeAt(at) == kRightEye;
+    }
+  }
+  EXPECT_GE(rightEyes, 5);
+  EXPECT_GT(pictures.size(), frames.size() + 5) << "steps between frames";
+  ExpectShows(options.gifPath, pictures, endNs, 0);
+}
+
+// The pairs: twice the width, each half one eye's picture at the screen's
+// shape (here --scale 2: 1280 x 480).
+TEST(RecordedGif, PairsAreTwoPicturesSideBySide) {
+  const testing_support::TempDir dir;
+  for (const frame::View view : {frame::View::Parallel, frame::View::Cross}) {
+    SCOPED_TRACE(std::string(frame::ViewName(view)));
+    recorder::Options options = OptionsFor("surface_spin", 6);
+    uint64_t endNs = 0;
+    const std::vector<RawFrame> frames = RecordFrames(options, &endNs);
+    options.gifPath = dir.File("pair.gif");
+    options.view = view;
+    options.scale = 2;
+    std::FILE* quiet = std::tmpfile();
+    ASSERT_EQ(recorder::Record(options, quiet), 0);
+    std::fclose(quiet);
+    std::vector<Expected> pictures;
+    for (const RawFrame& f : frames) {
+      const std::vector<uint32_t> left = Grey(f, view == frame::View::Parallel ? kLeftEye : kRightEye);
+      const std::vector<uint32_t> right = Grey(f, view == frame::View::Parallel ? kRightEye : kLeftEye);
+      Expected& e = pictures.emplace_back(Expected{f.ns, 640, std::vector<uint32_t>(128000), {}});
+      for (int y = 0; y < 200; ++y) {
+        std::copy_n(&left[y * 320], 320, &e.rgb[y * 640]);
+        std::copy_n(&right[y * 320], 320, &e.rgb[y * 640 + 320]);
+      }
+    }
+    ExpectShows(options.gifPath, pictures, endNs, 2);
+    EXPECT_EQ(Decode(options.gifPath).width, 1280);
+  }
 }
 
 // Synthetic frames for the writer: a 10 x 10 square at a place, in a colour,

@@ -5,29 +5,30 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame/palette.h"
-
 namespace gif {
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
+constexpr int kHeight = frame::kFrameHeight;
 constexpr int kMaxDelay = 65535;  // the field is 16 bits
 constexpr int64_t kNsPerCs = 10'000'000;
 
-ColorMapObject* MapOf(const std::array<uint8_t, 768>& colours) {
-  GifColorType entries[256];
-  for (int i = 0; i < 256; ++i) {
+// A colour table of the first count entries, padded to the power of two the
+// format wants: 64 greys take 6-bit codes, which compress better than 8.
+ColorMapObject* MapOf(const std::array<uint8_t, 768>& colours, int count) {
+  int size = 2;
+  while (size < count) size *= 2;
+  GifColorType entries[256]{};
+  for (int i = 0; i < count; ++i) {
     entries[i].Red = colours[3 * i];
     entries[i].Green = colours[3 * i + 1];
     entries[i].Blue = colours[3 * i + 2];
   }
-  return GifMakeMapObject(256, entries);
+  return GifMakeMapObject(size, entries);
 }
 
 }  // namespace
 
-int CanvasWidth(int scale) { return scale == 0 ? kWidth : kWidth * scale; }
+int CanvasWidth(int scale, int storedWidth) { return scale == 0 ? storedWidth : storedWidth * scale; }
 int CanvasHeight(int scale) { return scale == 0 ? kHeight : 240 * scale; }
 
 // The centre of canvas row y, mapped back onto the 200 stored rows.
@@ -40,7 +41,7 @@ Writer::~Writer() {
   if (file_) EGifCloseFile(file_, nullptr);
 }
 
-std::string Writer::Open(const std::string& path, int scale) {
+std::string Writer::Open(const std::string& path, int scale, int storedWidth) {
   if (const std::string error = out_.Open(path); !error.empty()) return error;
   int error = 0;
   file_ = EGifOpen(this, Put, &error);
@@ -51,7 +52,8 @@ std::string Writer::Open(const std::string& path, int scale) {
   EGifSetGifVersion(file_, true);
   path_ = path;
   scale_ = scale;
-  width_ = CanvasWidth(scale);
+  storedWidth_ = storedWidth;
+  width_ = CanvasWidth(scale, storedWidth);
   height_ = CanvasHeight(scale);
   sourceRow_.resize(height_);
   for (int y = 0; y < height_; ++y) sourceRow_[y] = SourceRow(y, scale);
@@ -70,17 +72,12 @@ void Writer::Fail(const std::string& what) {
                                 : out_.Error();
 }
 
-void Writer::Take(Picture& into, const uint8_t* pixels, const uint8_t* dac) {
-  std::memcpy(into.pixels.data(), pixels, kWidth * kHeight);
-  into.colours = frame::DacToRgb(dac);
-}
-
 // The same indexes, and the same colours for every index in use.
 bool Writer::SameShown(const Picture& a, const Picture& b) {
-  if (std::memcmp(a.pixels.data(), b.pixels.data(), kWidth * kHeight) != 0) return false;
+  if (a.indexes != b.indexes) return false;
   if (a.colours == b.colours) return true;
   bool used[256] = {};
-  for (const uint8_t p : a.pixels) used[p] = true;
+  for (const uint8_t p : a.indexes) used[p] = true;
   for (int i = 0; i < 256; ++i) {
     if (used[i] && std::memcmp(&a.colours[3 * i], &b.colours[3 * i], 3) != 0) return false;
   }
@@ -93,13 +90,29 @@ int64_t Writer::Centiseconds(uint64_t ns) const {
 
 void Writer::AddFrame(const uint8_t* pixels, const uint8_t* dac, uint64_t ns) {
   if (!file_) return;
+  frame::RenderView(frame::View::Anaglyph, ns, pixels, dac, incoming_);
+  Add(ns);
+}
+
+void Writer::AddPicture(const frame::ViewPicture& picture, uint64_t ns) {
+  if (!file_) return;
+  incoming_ = picture;
+  Add(ns);
+}
+
+void Writer::Add(uint64_t ns) {
+  if (incoming_.width != storedWidth_ || incoming_.indexes.size() != static_cast<size_t>(storedWidth_) * kHeight) {
+    if (error_.empty()) error_ = "a picture " + std::to_string(incoming_.width) + " wide for " + path_;
+    return;
+  }
   if (!havePending_) {
     startNs_ = ns;
-    Take(pending_, pixels, dac);
+    std::swap(pending_, incoming_);
     pendingStart_ = 0;
     havePending_ = true;
     global_ = pending_.colours;
-    ColorMapObject* map = MapOf(global_);
+    globalCount_ = pending_.colourCount;
+    ColorMapObject* map = MapOf(global_, globalCount_);
     if (EGifPutScreenDesc(file_, width_, height_, 8, 0, map) == GIF_ERROR) Fail("screen");
     GifFreeMapObject(map);
     // Loop for ever.
@@ -111,7 +124,6 @@ void Writer::AddFrame(const uint8_t* pixels, const uint8_t* dac, uint64_t ns) {
       Fail("loop");
     return;
   }
-  Take(incoming_, pixels, dac);
   if (SameShown(pending_, incoming_)) return;  // the shown frame lasts longer
   const int64_t start = Centiseconds(ns);
   if (start - pendingStart_ >= 2) {
@@ -127,12 +139,13 @@ Writer::Rect Writer::ChangedRect() const {
   if (!haveCanvas_) return {0, 0, width_, height_};
   bool recoloured[256];
   for (int i = 0; i < 256; ++i) recoloured[i] = std::memcmp(&pending_.colours[3 * i], &canvas_.colours[3 * i], 3) != 0;
-  int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
+  const int w = storedWidth_;
+  int x0 = w, y0 = kHeight, x1 = -1, y1 = -1;
   for (int y = 0; y < kHeight; ++y) {
-    const uint8_t* now = &pending_.pixels[y * kWidth];
-    const uint8_t* before = &canvas_.pixels[y * kWidth];
+    const uint8_t* now = &pending_.indexes[y * w];
+    const uint8_t* before = &canvas_.indexes[y * w];
     int first = -1, last = -1;
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = 0; x < w; ++x) {
       if (now[x] != before[x] || recoloured[now[x]]) {
         if (first < 0) first = x;
         last = x;
@@ -172,7 +185,9 @@ void Writer::WriteImage(const Rect& rect, int delay) {
   GifByteType extension[4];
   const size_t size = EGifGCBToExtension(&control, extension);
   if (EGifPutExtension(file_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(size), extension) == GIF_ERROR) Fail("delay");
-  ColorMapObject* local = pending_.colours == global_ ? nullptr : MapOf(pending_.colours);
+  ColorMapObject* local = pending_.colours == global_ && pending_.colourCount == globalCount_
+                              ? nullptr
+                              : MapOf(pending_.colours, pending_.colourCount);
   // giflib keeps a copy of the last local table and drops it, unfreed, when
   // an image without one follows.
   if (!local && file_->Image.ColorMap) {
@@ -188,7 +203,7 @@ void Writer::WriteImage(const Rect& rect, int delay) {
   }
   const int k = scale_ == 0 ? 1 : scale_;
   for (int y = rect.top; y < rect.top + rect.height; ++y) {
-    const uint8_t* row = &pending_.pixels[sourceRow_[y] * kWidth];
+    const uint8_t* row = &pending_.indexes[sourceRow_[y] * storedWidth_];
     for (int x = 0; x < rect.width; ++x) line_[x] = row[(rect.left + x) / k];
     if (EGifPutLine(file_, line_.data(), rect.width) == GIF_ERROR) {
       Fail("pixels");

@@ -1,5 +1,7 @@
 // Recorded frames as a looping animated GIF, palette-exact: every pixel keeps
-// its palette index and every colour table is the frame's DAC at 8 bits.
+// its palette index and every colour table is the frame's DAC at 8 bits. Or
+// one of a frame's views (frame/view.h), exact the same way: each picture's
+// own indexes and colours.
 //
 // GIF delays are whole centiseconds, and browsers stretch delays under 2 cs to
 // 10 cs. So each frame starts at its virtual time rounded to the centisecond
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "frame/output_file.h"
+#include "frame/view.h"
 
 struct GifFileType;
 
@@ -23,8 +26,9 @@ namespace gif {
 
 // The picture's size at scale: 0 keeps the 320 x 200 stored pixels; K >= 1
 // gives 320K x 240K, the VGA screen's 4:3 shape, columns repeated K times and
-// rows mapped nearest-neighbour.
-int CanvasWidth(int scale);
+// rows mapped nearest-neighbour. A pair of views, 640 pixels across, is
+// twice as wide.
+int CanvasWidth(int scale, int storedWidth = frame::kFrameWidth);
 int CanvasHeight(int scale);
 // The stored row (0..199) shown on canvas row y.
 int SourceRow(int y, int scale);
@@ -37,11 +41,14 @@ class Writer {
   Writer& operator=(const Writer&) = delete;
 
   // Gets path ready to be written (see frame::OutputFile: nothing there
-  // changes before Commit). Returns an empty string or the error.
-  std::string Open(const std::string& path, int scale);
+  // changes before Commit) for pictures storedWidth x 200. Returns an empty
+  // string or the error.
+  std::string Open(const std::string& path, int scale, int storedWidth = frame::kFrameWidth);
   // One frame: 64000 palette indexes and 768 six-bit DAC bytes, recorded at
-  // virtual time ns (never earlier than the frame before).
+  // virtual time ns (never earlier than the picture before).
   void AddFrame(const uint8_t* pixels, const uint8_t* dac, uint64_t ns);
+  // One view of a frame, shown from virtual time ns on; as wide as Open said.
+  void AddPicture(const frame::ViewPicture& picture, uint64_t ns);
   // The last frame lasts until endNs (at least 2 cs); writes it and closes
   // the file. Returns an empty string or the first error met.
   std::string Finish(uint64_t endNs);
@@ -54,15 +61,12 @@ class Writer {
   int ImagesWritten() const { return images_; }
 
  private:
-  struct Picture {
-    std::vector<uint8_t> pixels = std::vector<uint8_t>(64000);
-    std::array<uint8_t, 768> colours{};  // 8-bit red, green, blue per entry
-  };
+  using Picture = frame::ViewPicture;
   struct Rect {
     int left, top, width, height;  // on the canvas
   };
 
-  static void Take(Picture& into, const uint8_t* pixels, const uint8_t* dac);
+  void Add(uint64_t ns);  // incoming_, at ns
   static bool SameShown(const Picture& a, const Picture& b);
   int64_t Centiseconds(uint64_t ns) const;
   void WritePending(int64_t delay);
@@ -78,6 +82,7 @@ class Writer {
   std::string path_;
   std::string error_;
   int scale_ = 0;
+  int storedWidth_ = frame::kFrameWidth;
   int width_ = 320;
   int height_ = 200;
   std::vector<int> sourceRow_;  // per canvas row
@@ -89,6 +94,7 @@ class Writer {
   Picture canvas_;  // what the file shows after its last image
   Picture incoming_;
   std::array<uint8_t, 768> global_{};
+  int globalCount_ = 256;
   std::vector<uint8_t> line_;
   int images_ = 0;
 };

@@ -1,5 +1,5 @@
 // anaglyph_record PROGRAM [--frames N] [--keys LIST] [--seed S] [--raw FILE] [--png FILE] [--text FILE]
-//                 [--gif FILE] [--from N] [--scale K]
+//                 [--gif FILE] [--from N] [--scale K] [--view NAME]
 #include <csignal>
 #include <cstdio>
 #include <string>

@@ -10,7 +10,9 @@ namespace recorder {
 std::string Outputs::Open() {
   std::string error;
   if (!options_.rawPath.empty()) error = raw_.Open(options_.rawPath);
-  if (error.empty() && !options_.gifPath.empty()) error = gif_.Open(options_.gifPath, options_.scale);
+  if (error.empty() && !options_.gifPath.empty()) {
+    error = gif_.Open(options_.gifPath, options_.scale, frame::ViewWidth(options_.view));
+  }
   if (error.empty() && !options_.pngPath.empty()) error = png_.Open(options_.pngPath);
   if (error.empty() && !options_.textPath.empty()) error = text_.Open(options_.textPath);
   return error;
@@ -22,19 +24,32 @@ bool Outputs::Any() const {
 }
 
 std::string Outputs::AddFrame(const uint8_t* pixels, const uint8_t* dac, uint64_t ns) {
-  if (png_.IsOpen()) {
-    lastPixels_.assign(pixels, pixels + frame::kPictureBytes);
-    lastDac_.assign(dac, dac + frame::kDacBytes);
-  }
-  if (++frameNumber_ < options_.from) return {};
-  if (!options_.gifPath.empty()) {
-    gif_.AddFrame(pixels, dac, ns);
+  const bool written = ++frameNumber_ >= options_.from;
+  if (written && !options_.gifPath.empty()) {
+    AddViewSteps(ns);
+    frame::RenderView(options_.view, ns, pixels, dac, picture_);
+    gif_.AddPicture(picture_, ns);
+    gifStarted_ = true;
     if (!gif_.Error().empty()) return gif_.Error();
   }
-  if (raw_.IsOpen() && !(raw_.Write(pixels, frame::kPictureBytes) && raw_.Write(dac, frame::kDacBytes))) {
+  if (written && raw_.IsOpen() && !(raw_.Write(pixels, frame::kPictureBytes) && raw_.Write(dac, frame::kDacBytes))) {
     return raw_.Error();
   }
+  if (png_.IsOpen() || !options_.gifPath.empty()) {
+    lastPixels_.assign(pixels, pixels + frame::kPictureBytes);
+    lastDac_.assign(dac, dac + frame::kDacBytes);
+    lastNs_ = ns;
+  }
   return {};
+}
+
+void Outputs::AddViewSteps(uint64_t untilNs) {
+  if (!gifStarted_) return;
+  for (auto at = frame::NextViewChange(options_.view, lastNs_); at && *at < untilNs;
+       at = frame::NextViewChange(options_.view, *at)) {
+    frame::RenderView(options_.view, *at, lastPixels_.data(), lastDac_.data(), picture_);
+    gif_.AddPicture(picture_, *at);
+  }
 }
 
 std::string Outputs::Finish(const Recording& recording, const frame::TextScreen& text) {
@@ -42,14 +57,18 @@ std::string Outputs::Finish(const Recording& recording, const frame::TextScreen&
   auto check = [&error](const std::string& e) {
     if (error.empty()) error = e;
   };
-  if (!options_.gifPath.empty()) check(gif_.Finish(recording.virtualNs));
+  if (!options_.gifPath.empty()) {
+    AddViewSteps(recording.virtualNs);
+    check(gif_.Finish(recording.virtualNs));
+  }
   std::vector<frame::OutputFile*> complete;
   if (raw_.IsOpen()) {
     check(raw_.Close());
     complete.push_back(&raw_);
   }
   if (png_.IsOpen() && recording.frames > 0) {
-    check(frame::WritePalettedPng(png_, lastPixels_.data(), lastDac_.data()));
+    frame::RenderView(options_.view, lastNs_, lastPixels_.data(), lastDac_.data(), picture_);
+    check(frame::WriteViewPng(png_, picture_));
     check(png_.Close());
     complete.push_back(&png_);
   }

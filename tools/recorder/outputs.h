@@ -10,6 +10,7 @@
 
 #include "frame/output_file.h"
 #include "frame/text_screen.h"
+#include "frame/view.h"
 #include "tools/gif/gif_writer.h"
 #include "tools/recorder/recorder.h"
 
@@ -38,8 +39,15 @@ class Outputs {
   frame::OutputFile png_;
   frame::OutputFile text_;
   gif::Writer gif_;
-  std::vector<uint8_t> lastPixels_;
+  // The GIF's pictures of the last frame at the steps of a view that moves by
+  // itself (the wiggle), from the frame's time until untilNs.
+  void AddViewSteps(uint64_t untilNs);
+
+  std::vector<uint8_t> lastPixels_;  // the last frame, for --png and the view's steps
   std::vector<uint8_t> lastDac_;
+  uint64_t lastNs_ = 0;
+  frame::ViewPicture picture_;
+  bool gifStarted_ = false;
   int frameNumber_ = 0;
 };
 

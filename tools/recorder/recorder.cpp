@@ -40,6 +40,10 @@ std::variant<Options, std::string> ParseArguments(const std::vector<std::string>
     } else if (flag == "--from") {
       if (!ParseNumber(std::string_view(value), options.from) || options.from < 1)
         return "--from wants a positive number, not \"" + value + "\"";
+    } else if (flag == "--view") {
+      const std::optional<frame::View> view = frame::ParseView(value);
+      if (!view) return "--view wants one of " + std::string(frame::ViewNames()) + ", not \"" + value + "\"";
+      options.view = *view;
     } else if (flag == "--scale") {
       if (!ParseNumber(std::string_view(value), options.scale) || options.scale < 1 || options.scale > kMaxScale)
         return "--scale wants a whole number from 1 to " + std::to_string(kMaxScale) + ", not \"" + value + "\"";
@@ -48,6 +52,9 @@ std::variant<Options, std::string> ParseArguments(const std::vector<std::string>
     }
   }
   if (options.scale != 0 && options.gifPath.empty()) return std::string("--scale sizes the --gif picture; give --gif");
+  if (options.view == frame::View::Wiggle && !options.pngPath.empty()) {
+    return std::string("--png is one picture, and the wiggle is two in turn: give --gif for --view wiggle");
+  }
   if (options.from > options.frames) {
     return "--from " + std::to_string(options.from) + " is past the last frame (--frames " +
            std::to_string(options.frames) + ")";

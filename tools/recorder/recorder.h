@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/lifecycle.h"
+#include "frame/view.h"
 #include "tools/recorder/key_list.h"
 
 namespace recorder {
@@ -22,8 +23,9 @@ struct Options {
   std::string pngPath;
   std::string textPath;
   std::string gifPath;
-  int from = 1;   // the first frame --raw and --gif write
-  int scale = 0;  // --gif's size: 0 as stored, K for 320K x 240K
+  int from = 1;                              // the first frame --raw and --gif write
+  int scale = 0;                             // --gif's size: 0 as stored, K for 320K x 240K
+  frame::View view = frame::View::Anaglyph;  // how --png and --gif show the frames; --raw keeps them as they are
 };
 
 // Parses the arguments after the command's name, or says what is wrong.
