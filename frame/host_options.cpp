@@ -13,32 +13,12 @@ std::string ViewsValid() { return "the views are " + std::string(ViewNames()); }
 std::string ScaleValid() { return "a whole number from 1 to " + std::to_string(kMaxHostScale); }
 constexpr const char* kHostsValid = "the hosts are window and terminal";
 
-std::string_view Describe(View view) {
-  switch (view) {
-    case View::Anaglyph:
-      return "as drawn, for red/blue glasses, the red lens over the left eye (the default)";
-    case View::RedCyan:
-      return "for red/cyan glasses: the right eye's picture in green and blue";
-    case View::Left:
-      return "the left eye's picture alone, in grey";
-    case View::Right:
-      return "the right eye's picture alone, in grey";
-    case View::Parallel:
-      return "both side by side, the left eye's on the left, for parallel free-viewing";
-    case View::Cross:
-      return "both side by side, the right eye's on the left, for cross-eyed viewing";
-    case View::Wiggle:
-      return "the left and the right eye's picture in turn, 125 ms each";
-  }
-  return "";
-}
-
 std::string ViewsFooter() {
   std::string text = "Views (--view NAME):\n";
   for (View view : kAllViews) {
     std::string name(ViewName(view));
     name.resize(10, ' ');
-    text += "  " + name + " " + std::string(Describe(view)) + "\n";
+    text += "  " + name + " " + std::string(ViewDescription(view)) + "\n";
   }
   return text + "\nThe options are the host's: how and where the picture is shown. The program reads none.";
 }

@@ -66,6 +66,26 @@ std::string_view ViewNames() {
   return names;
 }
 
+std::string_view ViewDescription(View view) {
+  switch (view) {
+    case View::Anaglyph:
+      return "as drawn, for red/blue glasses, the red lens over the left eye (the default)";
+    case View::RedCyan:
+      return "for red/cyan glasses: the right eye's picture in green and blue";
+    case View::Left:
+      return "the left eye's picture alone, in grey";
+    case View::Right:
+      return "the right eye's picture alone, in grey";
+    case View::Parallel:
+      return "both side by side, the left eye's on the left, for parallel free-viewing";
+    case View::Cross:
+      return "both side by side, the right eye's on the left, for cross-eyed viewing";
+    case View::Wiggle:
+      return "the left and the right eye's picture in turn, 125 ms each";
+  }
+  return "";
+}
+
 View NextView(View view) { return kAllViews[(Index(view) + 1) % kAllViews.size()]; }
 
 View PreviousView(View view) { return kAllViews[(Index(view) + kAllViews.size() - 1) % kAllViews.size()]; }

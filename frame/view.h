@@ -34,6 +34,9 @@ std::optional<View> ParseView(std::string_view name);
 // The names in cycle order, joined by ", ": for messages that list them.
 std::string_view ViewNames();
 
+// What the view is for, in a few words: for help texts and view pickers.
+std::string_view ViewDescription(View view);
+
 View NextView(View view);
 View PreviousView(View view);
 

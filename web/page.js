@@ -3,7 +3,9 @@
 //   index.html?program=P&frames=N&keys=LIST&seed=S&dump=1
 // runs P on virtual time as the recorder does and writes the last frame
 // (64000 picture bytes, 768 DAC bytes, base64; empty when there was none) into #frame and the exit
-// status into #exit. index.html?program=P alone starts P at once.
+// status into #exit. index.html?program=P alone starts P at once. view=NAME
+// shows every picture through that view (the picker beside the picture
+// changes it); the dump stays the frame as drawn.
 'use strict';
 
 (function () {
@@ -13,6 +15,7 @@
   const el = (id) => document.getElementById(id);
   const screen = el('display');
   const picker = el('program');
+  const viewPicker = el('view');
   const startButton = el('start');
   const stopButton = el('stop');
   const fullscreenButton = el('fullscreen');
@@ -25,6 +28,7 @@
   });
 
   let programs = [];
+  let views = [];
   let running = null;  // the promise of the program running, if any
   let breakRequested = false;
   let failed = false;
@@ -82,6 +86,11 @@
       breakRequested = false;
       return wanted;
     },
+    // The view's keys on the picture stepped the view.
+    viewShown(name) {
+      viewPicker.value = name;
+      viewChosen(name);
+    },
     finished(text, attributes, exitCode, normalEnd) {
       textScreen.show(text, attributes);
       // After a stop the picture stays; the report is shown under it only
@@ -89,6 +98,43 @@
       if (normalEnd || text.trim() !== '') showText(true);
     },
   };
+
+  // Says what the view is for, and keeps it in the address for a reload or a link.
+  function viewChosen(name) {
+    const view = views.find((v) => v.name === name);
+    el('view-about').textContent = view ? view.description : '';
+    const address = new URL(location.href);
+    if (name === 'anaglyph') address.searchParams.delete('view'); else address.searchParams.set('view', name);
+    history.replaceState(history.state, '', address);
+  }
+
+  function setView(name) {
+    if (!Module.ccall('anaglyph_set_view', 'number', ['string'], [name])) return false;
+    viewPicker.value = name;
+    viewChosen(name);
+    return true;
+  }
+
+  function setUpViews() {
+    views = JSON.parse(Module.ccall('anaglyph_views', 'string', [], []));
+    for (const view of views) {
+      const option = document.createElement('option');
+      option.value = view.name;
+      option.textContent = view.name;
+      option.title = view.description;
+      viewPicker.appendChild(option);
+    }
+    if (params.has('view') && !setView(params.get('view'))) {
+      // A bad name in the address: said beside the picker, which shows the default.
+      const why = Module.ccall('anaglyph_last_error', 'string', [], []);
+      setView('anaglyph');
+      el('view-about').textContent = why + '; showing anaglyph';
+    } else if (!params.has('view')) {
+      setView('anaglyph');
+    }
+    viewPicker.disabled = false;
+    viewPicker.addEventListener('change', () => setView(viewPicker.value));
+  }
 
   function describe(name) {
     const program = programs.find((p) => p.name === name);
@@ -176,6 +222,7 @@
     if (failed) return;
     timing.runtimeReadyMs = performance.now();
     programs = JSON.parse(Module.ccall('anaglyph_programs', 'string', [], []));
+    setUpViews();
     for (const program of programs) {
       const option = document.createElement('option');
       option.value = program.name;

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "frame/keymap.h"
 #include "frame/lifecycle.h"
+#include "frame/view.h"
 #include "frame/web/dom_keys.h"
 #include "frame/web/page_text.h"
 #include "frame/web/screen_keys.h"
@@ -82,6 +84,31 @@ EMSCRIPTEN_KEEPALIVE const char* anaglyph_programs() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* anaglyph_last_error() { return g_lastError.c_str(); }
+
+// The views as JSON, in the order Ctrl+F6 steps through them:
+// [{"name":..,"description":..},...].
+EMSCRIPTEN_KEEPALIVE const char* anaglyph_views() {
+  static std::string json;
+  json = "[";
+  for (const frame::View view : frame::kAllViews) {
+    if (json.size() > 1) json += ",";
+    json += "{\"name\":" + JsonString(frame::ViewName(view)) +
+            ",\"description\":" + JsonString(frame::ViewDescription(view)) + "}";
+  }
+  return (json += "]").c_str();
+}
+
+// Every picture from now on through the view named, the one showing at once;
+// 0 (and anaglyph_last_error) for a name that is no view.
+EMSCRIPTEN_KEEPALIVE int anaglyph_set_view(const char* name) {
+  const std::optional<frame::View> view = frame::ParseView(name);
+  if (!view) {
+    g_lastError = std::string("unknown view \"") + name + "\"; the views are " + std::string(frame::ViewNames());
+    return 0;
+  }
+  frame::SetPageView(*view);
+  return 1;
+}
 
 // Runs name on the page's keyboard and clock until it ends; its exit code,
 // or -1 for an unknown name.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "frame/host.h"
+#include "frame/view.h"
 
 namespace frame {
 
@@ -30,5 +31,12 @@ class WebHost final : public Host {
 // A page without a program running still draws a picture: the deterministic
 // mode's last frame, for instance.
 void ShowPicture(const uint8_t* pixels, const uint8_t* dac);
+
+// The view every picture is shown through: the page's view picker sets it,
+// and Ctrl+F6 / Ctrl+Shift+F6 on a running program's picture step it (the
+// page hears of that through its viewShown). A picture on the page is drawn
+// again at once.
+void SetPageView(View view);
+View PageView();
 
 }  // namespace frame

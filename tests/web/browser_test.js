@@ -1,5 +1,6 @@
 // The web page in a real browser (Debian's chromium, driven by playwright-core):
-// the deterministic mode gives the recorder's frames byte for byte; the
+// the deterministic mode gives the recorder's frames byte for byte, whatever
+// the view the picture is shown through; the
 // page's keyboard, Stop button and text screen work as in the window; the
 // picture fills the page at 4:3 with sharp scaling, goes fullscreen, takes
 // taps on a phone, leaves the browser its keys; a page that cannot load says
@@ -79,6 +80,57 @@ function describeDifference(a, b) {
     }
   }
   return 'none';
+}
+
+// A frame (64000 pixels, then 768 DAC bytes) through a view, by the views'
+// table, as the RGBA the page is handed: each 6-bit DAC value v as
+// (v x 255 + 31) / 63; the left eye's picture is the red channel, the right
+// eye's the blue one; a pair is 640 wide.
+function viewRgba(frame, view) {
+  const width = view === 'parallel' || view === 'cross' ? 640 : 320;
+  const rgba = Buffer.alloc(width * 200 * 4);
+  const channel = (x, y, c) => Math.floor((frame[64000 + 3 * frame[y * 320 + x] + c] * 255 + 31) / 63);
+  const grey = (x, y, c) => [channel(x, y, c), channel(x, y, c), channel(x, y, c)];
+  for (let y = 0; y < 200; ++y) {
+    for (let x = 0; x < width; ++x) {
+      let rgb;
+      if (view === 'anaglyph') rgb = [channel(x, y, 0), channel(x, y, 1), channel(x, y, 2)];
+      else if (view === 'red-cyan') rgb = [channel(x, y, 0), channel(x, y, 2), channel(x, y, 2)];
+      else if (view === 'left') rgb = grey(x, y, 0);
+      else if (view === 'right') rgb = grey(x, y, 2);
+      else if (view === 'parallel') rgb = x < 320 ? grey(x, y, 0) : grey(x - 320, y, 2);
+      else if (view === 'cross') rgb = x < 320 ? grey(x, y, 2) : grey(x - 320, y, 0);
+      else throw new Error('no single picture for ' + view);
+      rgba.set([...rgb, 255], 4 * (y * width + x));
+    }
+  }
+  return { width, rgba };
+}
+
+function fnv(bytes) {
+  let h = 2166136261;
+  for (let i = 0; i < bytes.length; ++i) h = Math.imul(h ^ bytes[i], 16777619);
+  return h >>> 0;
+}
+
+// From now on the page keeps what it is handed to show: the last picture
+// (window.lastPresent, its RGBA in base64) and every one's time and hash
+// (window.presentLog).
+async function capturePresents(page) {
+  await page.evaluate(() => {
+    const target = Module.anaglyphPage;
+    const present = target.present.bind(target);
+    window.presentLog = [];
+    target.present = (rgba, width, height) => {
+      let h = 2166136261;
+      for (let i = 0; i < rgba.length; ++i) h = Math.imul(h ^ rgba[i], 16777619);
+      window.presentLog.push({ t: performance.now(), hash: h >>> 0, width });
+      let binary = '';
+      for (let i = 0; i < rgba.length; i += 0x8000) binary += String.fromCharCode.apply(null, rgba.subarray(i, i + 0x8000));
+      window.lastPresent = { width, height, data: btoa(binary) };
+      return present(rgba, width, height);
+    };
+  });
 }
 
 async function waitState(page, state, timeout = 20000) {
@@ -426,6 +478,86 @@ async function main() {
       checkSharp(sizes.rows, box.deviceHeight / 200, 198, 'rows');
       checkSharp(sizes.columns, box.deviceWidth / 640, 638, 'columns');
     }, { viewport: { width: 1280, height: 900 } });
+
+    await run('?view=parallel: the pair at 8:3, made from the frame, which dump=1 still gives exact; the picker shows every view', async (page) => {
+      const c = { frames: 30 };
+      const expected = record('cube_spin', c);
+      await page.goto(url + query(c, 'cube_spin') + '&view=parallel');
+      await waitState(page, 'ended', 60000);
+      const frame = Buffer.from(await page.textContent('#frame'), 'base64');
+      check(frame.equals(expected.frame), 'the dump is not the frame as drawn: ' + describeDifference(frame, expected.frame));
+      check((await page.$eval('#view', (s) => s.value)) === 'parallel', 'the picker does not show parallel');
+      await checkShape(page, 1, 8 / 3);
+      await capturePresents(page);
+      for (const view of ['cross', 'red-cyan', 'left', 'right', 'parallel', 'anaglyph']) {
+        await page.selectOption('#view', view);
+        const shown = await page.evaluate(() => window.lastPresent);
+        const want = viewRgba(expected.frame, view);
+        check(shown && shown.width === want.width && shown.height === 200, `${view}: handed ${shown && shown.width} x ${shown && shown.height}`);
+        const got = Buffer.from(shown.data, 'base64');
+        const differs = got.findIndex((v, i) => v !== want.rgba[i]);
+        check(differs < 0, `${view}: first difference at picture pixel ${Math.floor(differs / 4) % want.width}, ${Math.floor(differs / 4 / want.width)}`);
+        await checkShape(page, 1, want.width === 640 ? 8 / 3 : 4 / 3);
+        const inAddress = new URL(page.url()).searchParams.get('view');
+        check(inAddress === (view === 'anaglyph' ? null : view), `the address says view=${inAddress} for ${view}`);
+      }
+    }, { viewport: { width: 1280, height: 900 } });
+
+    await run('?view=bogus says so beside the picker and shows the anaglyph', async (page) => {
+      await page.goto(url + 'index.html?program=' + programs[0] + '&frames=5&dump=1&view=bogus');
+      await waitState(page, 'ended');
+      const about = await page.textContent('#view-about');
+      check(about.includes('unknown view "bogus"') && about.includes('parallel'), 'the note says: ' + about);
+      check((await page.$eval('#view', (s) => s.value)) === 'anaglyph', 'the picker does not show anaglyph');
+    });
+
+    if (programs.includes('cube_keys') && programs.includes('point_wave')) {
+      await run('wiggle: the two eyes in turn, 125 ms each, on a still frame and between frames; Ctrl+F6 steps the view and never reaches the program', async (page) => {
+        const still = record('cube_keys', { frames: 10 }).frame;  // the cube stands still until a key turns it
+        const eyes = new Set([fnv(viewRgba(still, 'left').rgba), fnv(viewRgba(still, 'right').rgba)]);
+        await page.goto(url + 'index.html?view=wiggle');
+        await waitState(page, 'ready');
+        await capturePresents(page);
+        await startProgram(page, 'cube_keys');
+        await page.waitForTimeout(1200);
+        // The program shows its still cube at every retrace; the eye changes by the clock.
+        const log = await page.evaluate(() => window.presentLog.filter((p) => p.t > performance.now() - 1000));
+        check(log.every((p) => eyes.has(p.hash)), 'a picture that is neither eye of the still cube');
+        const turns = log.filter((p, i) => i === 0 || p.hash !== log[i - 1].hash);
+        check(turns.length >= 6, `the eyes took ${turns.length} turns in a second`);
+        const gaps = turns.slice(1).map((p, i) => p.t - turns[i].t).sort((a, b) => a - b);
+        const median = gaps[Math.floor(gaps.length / 2)];
+        check(median > 100 && median < 160, `turns ${median.toFixed(0)} ms apart, not 125`);
+        await page.keyboard.press('Escape');
+        await waitState(page, 'ended');
+
+        // Ten frames a second: the eye still changes every 125 ms, between frames too.
+        await startProgram(page, 'cube_spin');
+        await page.waitForTimeout(1200);
+        const shown = await page.evaluate(() => window.presentLog.filter((p) => p.t > performance.now() - 1000).length);
+        check(shown >= 14, `${shown} pictures in a second: the frames' 10 and few of the wiggle's 8`);
+        await page.keyboard.press('Escape');
+        await waitState(page, 'ended');
+
+        // point_wave ends at any key that reaches it.
+        await startProgram(page, 'point_wave');
+        const viewBecomes = (name, what) =>
+          page.waitForFunction((n) => document.getElementById('view').value === n, name, { timeout: 5000 })
+            .catch(() => check(false, what));
+        await page.keyboard.press('Control+F6');
+        await viewBecomes('anaglyph', 'Ctrl+F6 after wiggle did not show anaglyph');
+        await page.keyboard.press('Control+F6');
+        await viewBecomes('red-cyan', 'Ctrl+F6 after anaglyph did not show red-cyan');
+        await page.keyboard.press('Control+Shift+F6');
+        await page.keyboard.press('Control+Shift+F6');
+        await viewBecomes('wiggle', 'Ctrl+Shift+F6 twice did not step back to wiggle');
+        await page.waitForTimeout(300);
+        check(new URL(page.url()).searchParams.get('view') === 'wiggle', 'the address does not follow');
+        check((await state(page)) === 'running', 'a view key reached point_wave, which ended');
+        await page.keyboard.press('q');
+        await waitState(page, 'ended');
+      });
+    }
 
     await run('the picture follows a resize and a change of the device pixel ratio', async (page) => {
       await page.goto(url);
