@@ -36,7 +36,7 @@ std::vector<recorder::ScriptedKey> KeysFor(std::string_view name) {
 
 // Runs the program for kFrames frames per iteration, with the keys of its
 // scene (cube_keys turning, star_wander wandering); withGif also writes each
-// run as the gallery's GIF (scale 2) to /dev/null.
+// run as a GIF at scale 2 (640 x 480) to /dev/null.
 void RecordRuns(benchmark::State& state, const frame::Program& program, bool withGif) {
   bench_scenes::EnterDataDirectory();
   recorder::Options options;

@@ -123,7 +123,18 @@ void RenderView(View view, uint64_t ns, const uint8_t* pixels, const uint8_t* da
 
 void ViewToRgb(const ViewPicture& picture, std::span<uint8_t> rgb) {
   const size_t n = std::min(picture.indexes.size(), rgb.size() / 3);
-  for (size_t i = 0; i < n; ++i) std::memcpy(&rgb[3 * i], &picture.colours[3 * picture.indexes[i]], 3);
+  if (n == 0) return;
+  // Each colour as four bytes, stored four at a time: the fourth is the next
+  // pixel's red, written over by it; the last pixel takes three.
+  std::array<uint32_t, 256> packed;
+  for (int i = 0; i < 256; ++i) {
+    packed[i] = 0;
+    std::memcpy(&packed[i], &picture.colours[3 * i], 3);
+  }
+  const uint8_t* index = picture.indexes.data();
+  uint8_t* out = rgb.data();
+  for (size_t i = 0; i + 1 < n; ++i) std::memcpy(out + 3 * i, &packed[index[i]], 4);
+  std::memcpy(out + 3 * (n - 1), &picture.colours[3 * index[n - 1]], 3);
 }
 
 }  // namespace frame
