@@ -44,19 +44,32 @@ uint8_t Machine::ReadInputStatus() {
   // A loop doing nothing but reading comes back far sooner; a program that
   // waited or computed this long between two reads was not spinning.
   constexpr uint64_t kSpinGapNs = 1'000'000;
-  auto status = [](uint64_t t) -> uint8_t { return retrace::InRetrace(t) ? 0x09 : 0x00; };  // bit 0: blanked
   uint64_t t = host_.Now();
-  uint8_t value = status(t);
+  uint8_t value = StatusAt(t);
   const bool spinning = lastStatus_ && *lastStatus_ == value && !lastStatusWoke_ && t - lastStatusTime_ < kSpinGapNs;
   if (spinning) {
-    t = retrace::NextEdge(t);
+    t = stretchEnd_;  // the next edge
     WaitUntil(t);
-    value = status(t);
+    value = StatusAt(t);
   }
   lastStatus_ = value;
   lastStatusTime_ = t;
   lastStatusWoke_ = spinning;
   return value;
+}
+
+// The register at time t: 09h in the retrace (bit 0 too: the display is
+// blanked), 00h outside. The stretch between two edges that t falls in is
+// kept, so a polling loop does the signal's 128-bit arithmetic once a stretch.
+uint8_t Machine::StatusAt(uint64_t t) {
+  if (t < stretchStart_ || t >= stretchEnd_) {
+    const uint64_t k = retrace::FrameAt(t);
+    const uint64_t pulseEnd = retrace::PulseEnd(k);
+    stretchHigh_ = t < pulseEnd;
+    stretchStart_ = stretchHigh_ ? retrace::FrameStart(k) : pulseEnd;
+    stretchEnd_ = stretchHigh_ ? pulseEnd : retrace::FrameStart(k + 1);
+  }
+  return stretchHigh_ ? 0x09 : 0x00;
 }
 
 void Machine::VideoService(Registers& regs) {

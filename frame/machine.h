@@ -61,6 +61,7 @@ class Machine final : public InputSink {
 
  private:
   uint8_t ReadInputStatus();
+  uint8_t StatusAt(uint64_t t);
   void Present();
 
   Host& host_;
@@ -77,6 +78,10 @@ class Machine final : public InputSink {
   std::optional<uint8_t> lastStatus_;
   uint64_t lastStatusTime_ = 0;
   bool lastStatusWoke_ = false;
+  // The stretch of the retrace signal between two edges last looked up.
+  uint64_t stretchStart_ = 0;
+  uint64_t stretchEnd_ = 0;
+  bool stretchHigh_ = false;
 
   // The retrace frame of the last present: at most one present per frame.
   std::optional<uint64_t> lastPresentFrame_;
