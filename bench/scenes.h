@@ -41,8 +41,8 @@ struct StarWander {
   }
   static void Step(State& s) {
     stars::wander::MoveStars(s);
-    s.pathIndexX = s.pathIndexX >= stars::wander::PathLength ? 1 : static_cast<int16_t>(s.pathIndexX + 1);
-    s.pathIndexY = s.pathIndexX;
+    s.PathIndexX = s.PathIndexX >= stars::wander::PathLength ? 1 : static_cast<int16_t>(s.PathIndexX + 1);
+    s.PathIndexY = s.PathIndexX;
   }
 };
 
@@ -55,8 +55,8 @@ struct StarCircle {
   static void SetUp(State& s) { stars::circle::SetUp(s); }
   static void Step(State& s) {
     stars::circle::MoveStars(s);
-    s.pathIndexX = s.pathIndexX >= stars::circle::PathLength ? 1 : static_cast<int16_t>(s.pathIndexX + 1);
-    s.pathIndexY = s.pathIndexX;
+    s.PathIndexX = s.PathIndexX >= stars::circle::PathLength ? 1 : static_cast<int16_t>(s.PathIndexX + 1);
+    s.PathIndexY = s.PathIndexX;
   }
 };
 
@@ -72,12 +72,12 @@ struct CubeKeys {
     s.SpeedX = s.SpeedY = s.SpeedZ = 1;
   }
   static void Step(State& s) {
-    cube::keys::AdvanceAngle(s.cube.AngleZ, s.SpeedZ);
-    cube::keys::AdvanceAngle(s.cube.AngleY, s.SpeedY);
-    cube::keys::AdvanceAngle(s.cube.AngleX, s.SpeedX);
-    cube::TurnCube(s.cube);
-    cube::EraseCube(s.cube);
-    cube::DrawCubeAdditive(s.cube);
+    cube::keys::AdvanceAngle(s.AngleZ, s.SpeedZ);
+    cube::keys::AdvanceAngle(s.AngleY, s.SpeedY);
+    cube::keys::AdvanceAngle(s.AngleX, s.SpeedX);
+    cube::TurnCube(s);
+    cube::EraseCube(s);
+    cube::DrawCubeAdditive(s);
   }
 };
 
@@ -89,12 +89,12 @@ struct CubeSpin {
   static const frame::Program& Program() { return cube::kCubeSpin; }
   static void SetUp(State& s) { cube::spin::SetUp(s); }
   static void Step(State& s) {
-    cube::spin::AdvanceAngle(s.cube.AngleZ);
-    cube::spin::AdvanceAngle(s.cube.AngleY);
-    cube::spin::AdvanceAngle(s.cube.AngleX);
-    cube::TurnCube(s.cube);
-    cube::EraseCube(s.cube);
-    cube::DrawCubeOverwrite(s.cube);
+    cube::spin::AdvanceAngle(s.AngleZ);
+    cube::spin::AdvanceAngle(s.AngleY);
+    cube::spin::AdvanceAngle(s.AngleX);
+    cube::TurnCube(s);
+    cube::EraseCube(s);
+    cube::DrawCubeOverwrite(s);
   }
 };
 
@@ -134,8 +134,8 @@ struct SurfaceSpin {
   static void SetUp(State& s) { points::surface::SetUp(s); }
   static void Step(State& s) {
     points::surface::TurnFrame(s);
-    points::surface::ErasePoints(s.previousPoints);
-    points::surface::DrawPoints(s.currentPoints);
+    points::surface::ErasePoints(s.PreviousPoints);
+    points::surface::DrawPoints(s.CurrentPoints);
   }
 };
 

@@ -23,7 +23,7 @@ struct TurnInput {
   uint16_t angleX, angleY, angleZ;
   uint16_t oldBlue, oldRed;
 };
-inline constexpr size_t kTurnInputBytes = points::PointRecordSize + 5 * 2;
+inline constexpr size_t kTurnInputBytes = points::kPointRecordSize + 5 * 2;
 
 inline TurnInput DecodeTurnInput(const uint8_t* data, size_t size) {
   uint8_t bytes[kTurnInputBytes] = {};

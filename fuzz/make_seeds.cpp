@@ -50,12 +50,12 @@ std::string Directory(const std::string& dir, const char* name) {
 template <typename Wanted>
 std::optional<Point3D> FindPoint(int16_t angleX, int16_t angleY, int16_t angleZ, Wanted wanted) {
   auto s = std::make_unique<skull::State>();
-  s->angleX = angleX;
-  s->angleY = angleY;
-  s->angleZ = angleZ;
+  s->AngleX = angleX;
+  s->AngleY = angleY;
+  s->AngleZ = angleZ;
   constexpr int kRange = 500;
   for (int y = -kRange; y <= kRange; ++y) {
-    for (int z = skull::TurnDepth - kRange; z <= skull::TurnDepth + kRange; ++z) {
+    for (int z = skull::kTurnDepth - kRange; z <= skull::kTurnDepth + kRange; ++z) {
       const Point3D model{0, static_cast<int16_t>(y), static_cast<int16_t>(z)};
       Point3D p = model;
       skull::TurnPoint(*s, p);
@@ -90,13 +90,13 @@ int main(int argc, char** argv) {
   const std::string file = Directory(argv[1], "point_file");
   const std::string turn = Directory(argv[1], "point_turn");
 
-  std::vector<Point3D> model(skull::PointCount, Point3D{0, 0, -62});
+  std::vector<Point3D> model(skull::kPointCount, Point3D{0, 0, -62});
   const std::vector<uint8_t> whole = points::EncodePointRecords(model);
   std::vector<uint8_t> shortFile = whole;
   shortFile.pop_back();
   std::vector<uint8_t> keys = whole;
   for (const char key : std::string("xYz\033")) keys.push_back(static_cast<uint8_t>(key));
-  model[350] = Point3D{division->x, division->y, static_cast<int16_t>(division->z - skull::DepthRaise)};
+  model[350] = Point3D{division->x, division->y, static_cast<int16_t>(division->z - skull::kDepthRaise)};
   std::vector<uint8_t> faulting = points::EncodePointRecords(model);
   faulting.insert(faulting.end(), 24, 'a');  // 24 frames of a key that changes nothing
 
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   }
 
   using fuzz_inputs::TurnInput;
-  Write(turn + "/centre", fuzz_inputs::EncodeTurnInput(TurnInput{{0, 0, -62 + skull::DepthRaise}, 89, 0, 0, 0, 0}));
+  Write(turn + "/centre", fuzz_inputs::EncodeTurnInput(TurnInput{{0, 0, -62 + skull::kDepthRaise}, 89, 0, 0, 0, 0}));
   Write(turn + "/edge", fuzz_inputs::EncodeTurnInput(TurnInput{{74, -74, 12}, 359, 358, 2, 63999, 64319}));
   Write(turn + "/division", fuzz_inputs::EncodeTurnInput(TurnInput{*division, 135, 46, 46, 0, 0}));
   return 0;

@@ -101,7 +101,7 @@ int16_t Word(const uint8_t* at) { return static_cast<int16_t>(static_cast<uint16
       expected = 5;
       break;
     case Place::File:
-      expected = length < static_cast<size_t>(skull::FileBytes) ? 100 : 0;
+      expected = length < static_cast<size_t>(skull::kFileBytes) ? 100 : 0;
       break;
   }
   if (code != expected) {
@@ -120,12 +120,12 @@ int16_t Word(const uint8_t* at) { return static_cast<int16_t>(static_cast<uint16
     }
   } else {
     if (bench.machine.File().IsOpen()) Finding("the file was left open");
-    for (int k = 1; k <= skull::PointCount; ++k) {
-      const uint8_t* record = bytes + (k - 1) * skull::RecordSize;
-      const points::Point3D& p = s.modelPoints[k];
+    for (int k = 1; k <= skull::kPointCount; ++k) {
+      const uint8_t* record = bytes + (k - 1) * skull::kRecordSize;
+      const points::Point3D& p = s.ModelPoints[k];
       const int16_t raised = static_cast<int16_t>(static_cast<uint16_t>(Word(record + 4)) + 150);
       if (p.x != Word(record) || p.y != Word(record + 2) || p.z != raised) Finding("a point read wrongly");
-      if (s.blueOffset[k] != 0 || s.redOffset[k] != 0) Finding("an offset not cleared");
+      if (s.BlueOffset[k] != 0 || s.RedOffset[k] != 0) Finding("an offset not cleared");
     }
   }
 }
@@ -148,9 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // What the reading must overwrite, poisoned.
   skull::State& s = *bench.state;
-  std::memset(s.modelPoints.data(), 0xA5, sizeof s.modelPoints);
-  std::memset(s.blueOffset.data(), 0xA5, sizeof s.blueOffset);
-  std::memset(s.redOffset.data(), 0xA5, sizeof s.redOffset);
+  std::memset(s.ModelPoints.data(), 0xA5, sizeof s.ModelPoints);
+  std::memset(s.BlueOffset.data(), 0xA5, sizeof s.BlueOffset);
+  std::memset(s.RedOffset.data(), 0xA5, sizeof s.RedOffset);
   std::rewind(bench.errors);
   int code = 0;
   try {

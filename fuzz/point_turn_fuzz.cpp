@@ -63,12 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Bench bench;
   const fuzz_inputs::TurnInput in = fuzz_inputs::DecodeTurnInput(data, size);
   skull::State& s = *bench.state;
-  s.angleX = static_cast<int16_t>(in.angleX);
-  s.angleY = static_cast<int16_t>(in.angleY);
-  s.angleZ = static_cast<int16_t>(in.angleZ);
-  s.modelPoints[1] = in.point;
-  s.blueOffset[1] = in.oldBlue;
-  s.redOffset[1] = in.oldRed;
+  s.AngleX = static_cast<int16_t>(in.angleX);
+  s.AngleY = static_cast<int16_t>(in.angleY);
+  s.AngleZ = static_cast<int16_t>(in.angleZ);
+  s.ModelPoints[1] = in.point;
+  s.BlueOffset[1] = in.oldBlue;
+  s.RedOffset[1] = in.oldRed;
   points::Point3D turned = in.point;
   skull::TurnPoint(s, turned);
   const bool faults = ProjectionFaults(turned);
@@ -91,11 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (note != "") Finding("a division fault without its report, or with more");
     return 0;
   }
-  const points::Point3D& p = s.currentPoints[1];
+  const points::Point3D& p = s.CurrentPoints[1];
   if (p.x != turned.x || p.y != turned.y || p.z != turned.z) Finding("the point drawn is not the point turned");
   const uint8_t* memory = static_cast<const frame::Vga&>(bench.machine.GetVga()).Memory();
   const uint8_t red = skull::RedColour(p);
-  const uint8_t blue = s.blueOffset[1] == s.redOffset[1] ? red : skull::BlueColour(p);
-  if (memory[s.redOffset[1]] != red || memory[s.blueOffset[1]] != blue) Finding("a pixel not where its offset says");
+  const uint8_t blue = s.BlueOffset[1] == s.RedOffset[1] ? red : skull::BlueColour(p);
+  if (memory[s.RedOffset[1]] != red || memory[s.BlueOffset[1]] != blue) Finding("a pixel not where its offset says");
   return 0;
 }

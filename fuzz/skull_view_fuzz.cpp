@@ -30,7 +30,7 @@ namespace skull = points::skull;
 
 struct Stop {};
 
-constexpr size_t kFileBytes = skull::FileBytes;
+constexpr size_t kFileBytes = skull::kFileBytes;
 constexpr int kFrames = 3;
 constexpr size_t kMaxKeys = 32;  // up to frame 35: the turns reach depth -300 from frame 24 on
 
@@ -46,7 +46,7 @@ struct Bench {
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/skull_view_fuzz_XXXXXX";
     if (!mkdtemp(pattern.data())) Finding("cannot make a directory for the point file");
     directory = pattern;
-    file = directory + "/" + skull::PointFileName;
+    file = directory + "/" + skull::kPointFileName;
     errors = std::fopen("/dev/null", "w");
   }
   ~Bench() {

@@ -10,7 +10,7 @@ using frame::Wrap16;
 using trig::Rotate;
 
 void BuildCube(Cube& cube) {
-  static constexpr Edge3D kEdges[EdgeCount] = {
+  static constexpr Edge3D kEdges[kEdgeCount] = {
       // the four edges in depth
       {-50, -50, 0, -50, -50, 100},
       {50, -50, 0, 50, -50, 100},
@@ -27,7 +27,7 @@ void BuildCube(Cube& cube) {
       {-50, -50, 100, -50, 50, 100},
       {-50, -50, 100, 50, -50, 100},
   };
-  for (int i = 1; i <= EdgeCount; ++i) cube.ModelEdges[i] = kEdges[i - 1];
+  for (int i = 1; i <= kEdgeCount; ++i) cube.ModelEdges[i] = kEdges[i - 1];
 }
 
 void TurnCube(Cube& cube) {
@@ -38,7 +38,7 @@ void TurnCube(Cube& cube) {
   const auto z = static_cast<uint16_t>(cube.AngleZ);
   const auto y = static_cast<uint16_t>(cube.AngleY);
   const auto x = static_cast<uint16_t>(cube.AngleX);
-  for (int i = 1; i <= EdgeCount; ++i) {
+  for (int i = 1; i <= kEdgeCount; ++i) {
     Edge3D& e = cube.CurrentEdges[i];
     Rotate(e.x1, e.y1, 0, 0, z);
     Rotate(e.x2, e.y2, 0, 0, z);
@@ -85,22 +85,22 @@ void Add(const Edge3D& e, uint8_t colour) { DrawEdgeAdd(e.x1, e.y1, e.z1, e.x2, 
 void EraseCube(const Cube& cube) {
   // Storing 0 along the same endpoints also clears lines that were added:
   // the walk covers the same pixels whichever way it drew them.
-  for (int i = 1; i <= EdgeCount; ++i) {
+  for (int i = 1; i <= kEdgeCount; ++i) {
     Store(RedView(cube, cube.PreviousEdges[i]), kErase);
     Store(BlueView(cube, cube.PreviousEdges[i]), kErase);
   }
 }
 
 void DrawCubeOverwrite(const Cube& cube) {
-  for (int i = 1; i <= EdgeCount; ++i) {
+  for (int i = 1; i <= kEdgeCount; ++i) {
     Store(RedView(cube, cube.CurrentEdges[i]), kRed);
     Store(BlueView(cube, cube.CurrentEdges[i]), kBlue);
   }
 }
 
 void DrawCubeAdditive(const Cube& cube) {
-  for (int i = 1; i <= EdgeCount; ++i) Store(RedView(cube, cube.CurrentEdges[i]), kRed);
-  for (int i = 1; i <= EdgeCount; ++i) Add(BlueView(cube, cube.CurrentEdges[i]), kBlue);
+  for (int i = 1; i <= kEdgeCount; ++i) Store(RedView(cube, cube.CurrentEdges[i]), kRed);
+  for (int i = 1; i <= kEdgeCount; ++i) Add(BlueView(cube, cube.CurrentEdges[i]), kBlue);
 }
 
 namespace {

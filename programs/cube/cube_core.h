@@ -19,8 +19,8 @@ struct Edge3D {
   int16_t z2;
 };
 
-inline constexpr int EdgeCount = 12;
-using EdgeList = std::array<Edge3D, EdgeCount + 1>;  // 1..EdgeCount; entry 0 unused
+inline constexpr int kEdgeCount = 12;
+using EdgeList = std::array<Edge3D, kEdgeCount + 1>;  // 1..kEdgeCount; entry 0 unused
 
 // Colour 0 erases; 1 is the red view, 2 the blue view.
 inline constexpr uint8_t kErase = 0;
@@ -29,7 +29,8 @@ inline constexpr uint8_t kBlue = 2;
 // How far left of the red view the blue view lies, in world units.
 inline constexpr int16_t kEyeShift = 20;
 
-// The scene a cube program draws; lives in the program's zeroed state.
+// The scene a cube program draws: the globals both cube programs share, the
+// base of each one's zeroed state.
 struct Cube {
   EdgeList ModelEdges;     // the cube at rest, filled once by BuildCube
   EdgeList CurrentEdges;   // turned to this frame's angles: drawn this frame

@@ -26,14 +26,14 @@ inline constexpr uint8_t kPageDown = 81;
 
 void SetUp(State& s) {
   mode13::SetMode13();
-  s.cube.SceneX = 0;
-  s.cube.SceneY = 30;  // the cube sits lower on the screen
-  s.cube.AngleX = s.cube.AngleY = s.cube.AngleZ = 0;
-  WriteAdditiveScheme(s.palette);
-  mode13::LoadPalette(s.palette, 1, 7);
-  BuildCube(s.cube);
+  s.SceneX = 0;
+  s.SceneY = 30;  // the cube sits lower on the screen
+  s.AngleX = s.AngleY = s.AngleZ = 0;
+  WriteAdditiveScheme(s.Palette);
+  mode13::LoadPalette(s.Palette, 1, 7);
+  BuildCube(s);
   s.SpeedX = s.SpeedY = s.SpeedZ = 0;
-  s.cube.CurrentEdges = s.cube.ModelEdges;
+  s.CurrentEdges = s.ModelEdges;
   s.QuitRequested = false;
 }
 
@@ -95,15 +95,15 @@ void HandleKey(State& s) {
 }
 
 void RunFrame(State& s) {
-  AdvanceAngle(s.cube.AngleZ, s.SpeedZ);
-  AdvanceAngle(s.cube.AngleY, s.SpeedY);
-  AdvanceAngle(s.cube.AngleX, s.SpeedX);
-  TurnCube(s.cube);
+  AdvanceAngle(s.AngleZ, s.SpeedZ);
+  AdvanceAngle(s.AngleY, s.SpeedY);
+  AdvanceAngle(s.AngleX, s.SpeedX);
+  TurnCube(s);
   // The old picture stays up while the next is computed; drawing starts as
   // the display period after a retrace begins.
   WaitRetraceEnd();
-  EraseCube(s.cube);
-  DrawCubeAdditive(s.cube);
+  EraseCube(s);
+  DrawCubeAdditive(s);
   HandleKey(s);
 }
 

@@ -10,9 +10,9 @@
 
 namespace cube::keys {
 
-struct State {
-  Cube cube;
-  mode13::PaletteBuffer palette;
+// The cube's globals and the program's own.
+struct State : Cube {
+  mode13::PaletteBuffer Palette;
   int16_t SpeedX;  // degrees added to AngleX every frame
   int16_t SpeedY;
   int16_t SpeedZ;

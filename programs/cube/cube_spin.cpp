@@ -9,25 +9,25 @@ namespace cube::spin {
 
 void SetUp(State& s) {
   mode13::SetMode13();
-  s.cube.SceneX = 0;
-  s.cube.SceneY = 0;
-  s.cube.AngleX = s.cube.AngleY = s.cube.AngleZ = 0;
-  WriteOverwriteScheme(s.palette);
-  mode13::LoadPalette(s.palette, 1, 2);
-  BuildCube(s.cube);
-  s.cube.CurrentEdges = s.cube.ModelEdges;
+  s.SceneX = 0;
+  s.SceneY = 0;
+  s.AngleX = s.AngleY = s.AngleZ = 0;
+  WriteOverwriteScheme(s.Palette);
+  mode13::LoadPalette(s.Palette, 1, 2);
+  BuildCube(s);
+  s.CurrentEdges = s.ModelEdges;
 }
 
 void AdvanceAngle(int16_t& angle) { angle = angle >= 359 ? 0 : static_cast<int16_t>(angle + 1); }
 
 bool RunFrame(State& s) {
-  AdvanceAngle(s.cube.AngleZ);
-  AdvanceAngle(s.cube.AngleY);
-  AdvanceAngle(s.cube.AngleX);
-  TurnCube(s.cube);
+  AdvanceAngle(s.AngleZ);
+  AdvanceAngle(s.AngleY);
+  AdvanceAngle(s.AngleX);
+  TurnCube(s);
   frame::DelayMs(100);
-  EraseCube(s.cube);
-  DrawCubeOverwrite(s.cube);
+  EraseCube(s);
+  DrawCubeOverwrite(s);
   // One character per frame: an extended key's 0 and its scan code take a frame each.
   constexpr uint8_t kEscape = 27;
   return !(frame::KeyAvailable() && frame::ReadKeyCode() == kEscape);

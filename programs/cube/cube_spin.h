@@ -10,9 +10,9 @@
 
 namespace cube::spin {
 
-struct State {
-  Cube cube;
-  mode13::PaletteBuffer palette;
+// The cube's globals and the program's own.
+struct State : Cube {
+  mode13::PaletteBuffer Palette;
 };
 
 // Start-up: mode, scene placement, overwrite palette, cube.

@@ -11,7 +11,7 @@
 
 namespace points {
 
-inline constexpr int PointRecordSize = 6;
+inline constexpr int kPointRecordSize = 6;
 
 inline Point3D DecodePointRecord(const uint8_t* record) {
   const auto word = [record](int at) { return static_cast<int16_t>(record[at] | record[at + 1] << 8); };
@@ -20,7 +20,7 @@ inline Point3D DecodePointRecord(const uint8_t* record) {
 
 inline std::vector<uint8_t> EncodePointRecords(std::span<const Point3D> points) {
   std::vector<uint8_t> bytes;
-  bytes.reserve(points.size() * PointRecordSize);
+  bytes.reserve(points.size() * kPointRecordSize);
   for (const Point3D& p : points) {
     for (const int16_t v : {p.x, p.y, p.z}) {
       bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) & 0xFF));

@@ -21,7 +21,7 @@ constexpr int16_t kFarDepth = 63;
 
 void BuildWaveTable(WaveTableArray& table) {
   const double step = 2 * std::numbers::pi / 100;
-  for (int i = 0; i < WaveColumns; ++i) {
+  for (int i = 0; i < kWaveColumns; ++i) {
     // At the quarter periods double precision gives a sine of exactly 1 and so
     // a peak of 20; the wave is meant to peak at 19, as a sine a hair under 1 does.
     table[i] = static_cast<int16_t>(std::clamp(std::trunc(std::sin(i * step) * 20), -19.0, 19.0));
@@ -37,7 +37,7 @@ void BuildPalette(mode13::PaletteBuffer& palette) {
 }
 
 void ProjectWavePoint(const State& s, WavePoint& p) {
-  const int16_t scale = s.waveTable[s.scalePhase];
+  const int16_t scale = s.WaveTable[s.ScalePhase];
   p.blueX = WrapU16(Div16(p.x, p.z) + 159);
   p.redX = WrapU16(Div16(Wrap16(p.x + 100), p.z) + 159);
   const int16_t height = Wrap16(Div16(Wrap16((p.y - kFloor) * scale), 20) + kFloor);
@@ -47,10 +47,10 @@ void ProjectWavePoint(const State& s, WavePoint& p) {
 bool WavePointOnScreen(const WavePoint& p) { return p.z != 0 && p.blueX <= 319 && p.redX <= 319 && p.screenY <= 199; }
 
 void SpawnWavePoint(State& s, WavePoint& p) {
-  const int16_t c = s.spawnColumn;
+  const int16_t c = s.SpawnColumn;
   p.x = Wrap16((c - 159) * 63);
-  s.spawnColumn = c >= 310 ? Wrap16(c - 310) : Wrap16(c + 9);
-  const int16_t wave = Div16(Wrap16(s.waveTable[c] * s.waveTable[s.spawnPhase]), 20);
+  s.SpawnColumn = c >= 310 ? Wrap16(c - 310) : Wrap16(c + 9);
+  const int16_t wave = Div16(Wrap16(s.WaveTable[c] * s.WaveTable[s.SpawnPhase]), 20);
   p.y = Wrap16((wave + 10) * 63);
   p.z = kFarDepth;
   ProjectWavePoint(s, p);
@@ -70,8 +70,8 @@ void SettleWavePoint(State& s, WavePoint& p) {
   SetOffsets(p);
 }
 
-void AdvanceSpawnPhase(State& s) { s.spawnPhase = s.spawnPhase >= 98 ? int16_t{0} : Wrap16(s.spawnPhase + 2); }
-void AdvanceScalePhase(State& s) { s.scalePhase = s.scalePhase >= 99 ? int16_t{0} : Wrap16(s.scalePhase + 1); }
+void AdvanceSpawnPhase(State& s) { s.SpawnPhase = s.SpawnPhase >= 98 ? int16_t{0} : Wrap16(s.SpawnPhase + 2); }
+void AdvanceScalePhase(State& s) { s.ScalePhase = s.ScalePhase >= 99 ? int16_t{0} : Wrap16(s.ScalePhase + 1); }
 
 }  // namespace
 
@@ -81,10 +81,10 @@ void AdvanceWavePoint(State& s, WavePoint& p) {
 }
 
 void PlaceInitial(State& s) {
-  s.spawnColumn = 0;
-  s.scalePhase = 0;
-  for (int i = 1; i <= PointCount; ++i) {
-    WavePoint& p = s.points[i];
+  s.SpawnColumn = 0;
+  s.ScalePhase = 0;
+  for (int i = 1; i <= kPointCount; ++i) {
+    WavePoint& p = s.WavePoints[i];
     p.x = 0;
     p.y = 0;
     p.z = static_cast<int16_t>(i % 63 + 1);
@@ -96,26 +96,26 @@ void PlaceInitial(State& s) {
 }
 
 void WarmUp(State& s) {
-  s.spawnPhase = 64;
-  for (s.scalePhase = 0;; s.scalePhase = Wrap16(s.scalePhase + 1)) {
-    for (int i = 1; i <= PointCount; ++i) AdvanceWavePoint(s, s.points[i]);
+  s.SpawnPhase = 64;
+  for (s.ScalePhase = 0;; s.ScalePhase = Wrap16(s.ScalePhase + 1)) {
+    for (int i = 1; i <= kPointCount; ++i) AdvanceWavePoint(s, s.WavePoints[i]);
     AdvanceSpawnPhase(s);
-    if (s.scalePhase == 63) break;  // the loop's last value stays, as the first frame's phase
+    if (s.ScalePhase == 63) break;  // the loop's last value stays, as the first frame's phase
   }
 }
 
 void SetUp(State& s) {
-  BuildPalette(s.palette);
-  BuildWaveTable(s.waveTable);
+  BuildPalette(s.Palette);
+  BuildWaveTable(s.WaveTable);
   mode13::SetMode13();
-  mode13::LoadPalette(s.palette, 0, 255);
+  mode13::LoadPalette(s.Palette, 0, 255);
   PlaceInitial(s);
   WarmUp(s);
 }
 
 void MoveWavePoints(State& s) {
-  for (int i = 1; i <= PointCount; ++i) {
-    WavePoint& p = s.points[i];
+  for (int i = 1; i <= kPointCount; ++i) {
+    WavePoint& p = s.WavePoints[i];
     p.z = Wrap16(p.z - 1);
     frame::PokeVideo(p.blueOffset, 0);
     frame::PokeVideo(p.redOffset, 0);

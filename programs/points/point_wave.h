@@ -10,8 +10,8 @@
 
 namespace points::wave {
 
-inline constexpr int PointCount = 1000;
-inline constexpr int WaveColumns = 320;
+inline constexpr int kPointCount = 1000;
+inline constexpr int kWaveColumns = 320;
 
 struct WavePoint {
   int16_t x;            // world x; larger is further right
@@ -24,15 +24,15 @@ struct WavePoint {
   uint16_t redOffset;
 };
 
-using WaveTableArray = std::array<int16_t, WaveColumns>;
+using WaveTableArray = std::array<int16_t, kWaveColumns>;
 
 struct State {
-  mode13::PaletteBuffer palette;
-  WaveTableArray waveTable;                      // 0..319
-  std::array<WavePoint, PointCount + 1> points;  // 1..PointCount
-  int16_t spawnColumn;                           // 0..318, where the next point enters
-  int16_t spawnPhase;                            // even, 0..98: scales the heights of entering points
-  int16_t scalePhase;                            // 0..99: scales the shown heights of all points
+  mode13::PaletteBuffer Palette;
+  WaveTableArray WaveTable;                           // 0..319
+  std::array<WavePoint, kPointCount + 1> WavePoints;  // 1..kPointCount
+  int16_t SpawnColumn;                                // 0..318, where the next point enters
+  int16_t SpawnPhase;                                 // even, 0..98: scales the heights of entering points
+  int16_t ScalePhase;                                 // 0..99: scales the shown heights of all points
 };
 
 void BuildWaveTable(WaveTableArray& table);

@@ -28,17 +28,17 @@ void BuildPalette(mode13::PaletteBuffer& palette) {
 
 void ReadPointFile(State& s, const char* name) {
   // The records are little-endian on disk; decode them whatever the host's order.
-  std::array<uint8_t, FileBytes> bytes;
-  frame::OpenRecordFile(name, RecordSize);
-  frame::ReadRecords(bytes.data(), PointCount);
+  std::array<uint8_t, kFileBytes> bytes;
+  frame::OpenRecordFile(name, kRecordSize);
+  frame::ReadRecords(bytes.data(), kPointCount);
   frame::CloseRecordFile();
-  for (int k = 1; k <= PointCount; ++k) s.modelPoints[k] = DecodePointRecord(&bytes[(k - 1) * RecordSize]);
+  for (int k = 1; k <= kPointCount; ++k) s.ModelPoints[k] = DecodePointRecord(&bytes[(k - 1) * kRecordSize]);
 }
 
 void TurnPoint(const State& s, Point3D& p) {
-  trig::Rotate(p.x, p.y, 0, 0, static_cast<uint16_t>(s.angleZ));
-  trig::Rotate(p.x, p.z, 0, TurnDepth, static_cast<uint16_t>(s.angleY));
-  trig::Rotate(p.y, p.z, 0, TurnDepth, static_cast<uint16_t>(s.angleX));
+  trig::Rotate(p.x, p.y, 0, 0, static_cast<uint16_t>(s.AngleZ));
+  trig::Rotate(p.x, p.z, 0, kTurnDepth, static_cast<uint16_t>(s.AngleY));
+  trig::Rotate(p.y, p.z, 0, kTurnDepth, static_cast<uint16_t>(s.AngleX));
 }
 
 Offsets ProjectPoint(const Point3D& p) {
@@ -54,41 +54,41 @@ uint8_t RedColour(const Point3D& p) { return static_cast<uint8_t>(Div16(p.z, 3) 
 
 void SetUp(State& s) {
   mode13::SetMode13();
-  BuildPalette(s.palette);
-  mode13::LoadPalette(s.palette, 1, 255);
-  s.angleX = 89;
-  s.angleY = 0;
-  s.angleZ = 0;
-  s.spinX = s.spinY = s.spinZ = true;
-  s.quitRequested = false;
+  BuildPalette(s.Palette);
+  mode13::LoadPalette(s.Palette, 1, 255);
+  s.AngleX = 89;
+  s.AngleY = 0;
+  s.AngleZ = 0;
+  s.SpinX = s.SpinY = s.SpinZ = true;
+  s.QuitRequested = false;
   ReadPointFile(s);
   RaiseModel(s);
 }
 
 void RaiseModel(State& s) {
-  for (int k = 1; k <= PointCount; ++k) {
-    s.modelPoints[k].z = Wrap16(s.modelPoints[k].z + DepthRaise);
-    s.blueOffset[k] = 0;
-    s.redOffset[k] = 0;
+  for (int k = 1; k <= kPointCount; ++k) {
+    s.ModelPoints[k].z = Wrap16(s.ModelPoints[k].z + kDepthRaise);
+    s.BlueOffset[k] = 0;
+    s.RedOffset[k] = 0;
   }
 }
 
 void DrawPoint(State& s, int k) {
-  frame::PokeVideo(s.blueOffset[k], 0);
-  frame::PokeVideo(s.redOffset[k], 0);
-  Point3D& p = s.currentPoints[k];
-  p = s.modelPoints[k];
+  frame::PokeVideo(s.BlueOffset[k], 0);
+  frame::PokeVideo(s.RedOffset[k], 0);
+  Point3D& p = s.CurrentPoints[k];
+  p = s.ModelPoints[k];
   TurnPoint(s, p);
   const Offsets at = ProjectPoint(p);
-  s.blueOffset[k] = at.blue;
-  s.redOffset[k] = at.red;
+  s.BlueOffset[k] = at.blue;
+  s.RedOffset[k] = at.red;
   frame::PokeVideo(at.blue, BlueColour(p));
   frame::PokeVideo(at.red, RedColour(p));
 }
 
 // Flattened: the turn and projection of 700 points a frame, inlined into one loop.
 [[gnu::flatten]] void DrawPoints(State& s) {
-  for (int k = 1; k <= PointCount; ++k) DrawPoint(s, k);
+  for (int k = 1; k <= kPointCount; ++k) DrawPoint(s, k);
 }
 
 namespace {
@@ -98,16 +98,16 @@ int16_t Advance(int16_t angle) { return angle >= 358 ? Wrap16(angle - 358) : Wra
 void HandleKey(State& s, uint8_t code) {
   switch (frame::ToUpperCase(code)) {
     case 27:
-      s.quitRequested = true;
+      s.QuitRequested = true;
       break;
     case 'X':
-      s.spinX = !s.spinX;
+      s.SpinX = !s.SpinX;
       break;
     case 'Y':
-      s.spinY = !s.spinY;
+      s.SpinY = !s.SpinY;
       break;
     case 'Z':
-      s.spinZ = !s.spinZ;
+      s.SpinZ = !s.SpinZ;
       break;
     default:  // also the 0 before an extended key's second code, read next frame
       break;
@@ -115,9 +115,9 @@ void HandleKey(State& s, uint8_t code) {
 }
 
 void AdvanceAngles(State& s) {
-  if (s.spinX) s.angleX = Advance(s.angleX);
-  if (s.spinY) s.angleY = Advance(s.angleY);
-  if (s.spinZ) s.angleZ = Advance(s.angleZ);
+  if (s.SpinX) s.AngleX = Advance(s.AngleX);
+  if (s.SpinY) s.AngleY = Advance(s.AngleY);
+  if (s.SpinZ) s.AngleZ = Advance(s.AngleZ);
 }
 
 void EndFrame(State& s) {
@@ -132,7 +132,7 @@ void Body() {
   do {
     DrawPoints(*s);
     EndFrame(*s);
-  } while (!s->quitRequested);
+  } while (!s->QuitRequested);
 }
 
 }  // namespace points::skull

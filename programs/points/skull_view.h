@@ -12,35 +12,35 @@
 
 namespace points::skull {
 
-inline constexpr int PointCount = 700;
-inline constexpr uint16_t RecordSize = PointRecordSize;
-inline constexpr int FileBytes = PointCount * RecordSize;
-inline constexpr const char* PointFileName = "skull.dot";
+inline constexpr int kPointCount = 700;
+inline constexpr uint16_t kRecordSize = kPointRecordSize;
+inline constexpr int kFileBytes = kPointCount * kRecordSize;
+inline constexpr const char* kPointFileName = "skull.dot";
 // The model is raised by this much in depth after reading.
-inline constexpr int16_t DepthRaise = 150;
+inline constexpr int16_t kDepthRaise = 150;
 // The depth of the x and y turning axes, in raised coordinates.
-inline constexpr int16_t TurnDepth = 88;
+inline constexpr int16_t kTurnDepth = 88;
 
 struct State {
-  mode13::PaletteBuffer palette;
-  std::array<Point3D, PointCount + 1> modelPoints;    // 1..PointCount
-  std::array<Point3D, PointCount + 1> currentPoints;  // 1..PointCount
-  std::array<uint16_t, PointCount + 1> blueOffset;    // where each point's pixels were stored last
-  std::array<uint16_t, PointCount + 1> redOffset;
-  int16_t angleX;  // (y, z) turn, whole degrees
-  int16_t angleY;  // (x, z) turn
-  int16_t angleZ;  // (x, y) turn
-  bool spinX;
-  bool spinY;
-  bool spinZ;
-  bool quitRequested;
+  mode13::PaletteBuffer Palette;
+  std::array<Point3D, kPointCount + 1> ModelPoints;    // 1..kPointCount
+  std::array<Point3D, kPointCount + 1> CurrentPoints;  // 1..kPointCount
+  std::array<uint16_t, kPointCount + 1> BlueOffset;    // where each point's pixels were stored last
+  std::array<uint16_t, kPointCount + 1> RedOffset;
+  int16_t AngleX;  // (y, z) turn, whole degrees
+  int16_t AngleY;  // (x, z) turn
+  int16_t AngleZ;  // (x, y) turn
+  bool SpinX;
+  bool SpinY;
+  bool SpinZ;
+  bool QuitRequested;
 };
 
 void BuildPalette(mode13::PaletteBuffer& palette);
 // Reads the 700 records of the point file ("skull.dot" in the current
-// directory) into modelPoints; any failure is the runtime's stop.
-void ReadPointFile(State& s, const char* name = PointFileName);
-// After the reading: every z raised by DepthRaise, no pixel stored yet.
+// directory) into ModelPoints; any failure is the runtime's stop.
+void ReadPointFile(State& s, const char* name = kPointFileName);
+// After the reading: every z raised by kDepthRaise, no pixel stored yet.
 void RaiseModel(State& s);
 // The three turns of one point, by the state's angles.
 void TurnPoint(const State& s, Point3D& p);

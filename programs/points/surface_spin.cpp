@@ -17,7 +17,7 @@ using frame::WrapU16;
 void BuildSurface(PointArray& model) {
   const double step = 2 * std::numbers::pi / 10;
   for (int v = 0; v <= 9; ++v) {
-    for (int u = 1; u <= Rings; ++u) {
+    for (int u = 1; u <= kRings; ++u) {
       // Half the ring's radius over 25: (sin(u step) + 1) / 2 x 50. At u = 5
       // and 10 the sine is 0 up to rounding, and the rings are meant to sit a
       // hair inside and outside 25 there (a sine just below 0 at half a turn,
@@ -25,7 +25,7 @@ void BuildSurface(PointArray& model) {
       double radius = (std::sin(u * step) + 1) / 2 * 50;
       if (u == 5) radius = std::nextafter(25.0, 0.0);
       if (u == 10) radius = std::nextafter(25.0, 50.0);
-      Point3D& p = model[Rings * v + u];
+      Point3D& p = model[kRings * v + u];
       p.x = static_cast<int16_t>(std::trunc(std::sin(v * step) * radius));
       p.y = static_cast<int16_t>(std::trunc(std::cos(v * step) * radius));
       p.z = static_cast<int16_t>(10 * u);
@@ -53,18 +53,18 @@ void PlotPoint(int16_t x, int16_t y, int16_t z, uint16_t colour) {
 }
 
 void TurnPoint(const State& s, Point3D& p) {
-  trig::Rotate(p.x, p.y, 0, 0, static_cast<uint16_t>(s.angleZ));
-  trig::Rotate(p.x, p.z, 0, 50, static_cast<uint16_t>(s.angleY));
-  trig::Rotate(p.y, p.z, 0, 50, static_cast<uint16_t>(s.angleX));
+  trig::Rotate(p.x, p.y, 0, 0, static_cast<uint16_t>(s.AngleZ));
+  trig::Rotate(p.x, p.z, 0, 50, static_cast<uint16_t>(s.AngleY));
+  trig::Rotate(p.y, p.z, 0, 50, static_cast<uint16_t>(s.AngleX));
 }
 
 void SetUp(State& s) {
   mode13::SetMode13();
-  BuildSurface(s.modelPoints);
-  BuildPalette(s.palette);
-  mode13::LoadPalette(s.palette, 1, 128);
-  s.angleX = s.angleY = s.angleZ = 0;
-  s.currentPoints = s.modelPoints;
+  BuildSurface(s.ModelPoints);
+  BuildPalette(s.Palette);
+  mode13::LoadPalette(s.Palette, 1, 128);
+  s.AngleX = s.AngleY = s.AngleZ = 0;
+  s.CurrentPoints = s.ModelPoints;
 }
 
 namespace {
@@ -72,7 +72,7 @@ int16_t Advance(int16_t angle) { return angle >= 359 ? int16_t{0} : Wrap16(angle
 }  // namespace
 
 void ErasePoints(const PointArray& points) {
-  for (int k = 1; k <= PointCount; ++k) {
+  for (int k = 1; k <= kPointCount; ++k) {
     const Point3D& p = points[k];
     PlotPoint(p.x, p.y, p.z, 0);
     PlotPoint(Wrap16(p.x - 20), p.y, p.z, 0);
@@ -80,7 +80,7 @@ void ErasePoints(const PointArray& points) {
 }
 
 void DrawPoints(const PointArray& points) {
-  for (int k = 1; k <= PointCount; ++k) {
+  for (int k = 1; k <= kPointCount; ++k) {
     const Point3D& p = points[k];
     const int16_t j = Div16(p.z, 3);
     PlotPoint(p.x, p.y, p.z, WrapU16(j + 1));                // red
@@ -89,20 +89,20 @@ void DrawPoints(const PointArray& points) {
 }
 
 void TurnFrame(State& s) {
-  s.angleZ = Advance(s.angleZ);
-  s.angleY = Advance(s.angleY);
-  s.angleX = Advance(s.angleX);
-  s.previousPoints = s.currentPoints;
-  s.currentPoints = s.modelPoints;
-  for (int k = 1; k <= PointCount; ++k) TurnPoint(s, s.currentPoints[k]);
+  s.AngleZ = Advance(s.AngleZ);
+  s.AngleY = Advance(s.AngleY);
+  s.AngleX = Advance(s.AngleX);
+  s.PreviousPoints = s.CurrentPoints;
+  s.CurrentPoints = s.ModelPoints;
+  for (int k = 1; k <= kPointCount; ++k) TurnPoint(s, s.CurrentPoints[k]);
 }
 
 void DrawFrame(State& s) {
   TurnFrame(s);
   frame::DelayMs(100);
   // All erasing before all drawing, so no new pixel is blanked in its own frame.
-  ErasePoints(s.previousPoints);
-  DrawPoints(s.currentPoints);
+  ErasePoints(s.PreviousPoints);
+  DrawPoints(s.CurrentPoints);
 }
 
 bool EscapeRead() { return frame::KeyAvailable() && frame::ReadKeyCode() == 27; }

@@ -11,20 +11,20 @@
 
 namespace points::surface {
 
-inline constexpr int Meridians = 10;
-inline constexpr int Rings = 10;
-inline constexpr int PointCount = Meridians * Rings;
+inline constexpr int kMeridians = 10;
+inline constexpr int kRings = 10;
+inline constexpr int kPointCount = kMeridians * kRings;
 
-using PointArray = std::array<Point3D, PointCount + 1>;  // 1..PointCount
+using PointArray = std::array<Point3D, kPointCount + 1>;  // 1..kPointCount
 
 struct State {
-  mode13::PaletteBuffer palette;
-  PointArray modelPoints;
-  PointArray currentPoints;
-  PointArray previousPoints;
-  int16_t angleX;  // (y, z) turn; the three angles advance together
-  int16_t angleY;  // (x, z) turn
-  int16_t angleZ;  // (x, y) turn
+  mode13::PaletteBuffer Palette;
+  PointArray ModelPoints;
+  PointArray CurrentPoints;
+  PointArray PreviousPoints;
+  int16_t AngleX;  // (y, z) turn; the three angles advance together
+  int16_t AngleY;  // (x, z) turn
+  int16_t AngleZ;  // (x, y) turn
 };
 
 // Point 10 v + u: meridian v = 0..9, ring u = 1..10.

@@ -9,24 +9,24 @@ namespace stars::circle {
 using frame::RandomBelow;
 using frame::Wrap16;
 
-void BuildPath(State& s) { BuildEllipsePath(s.pathX, s.pathY, 80, 50); }
+void BuildPath(State& s) { BuildEllipsePath(s.PathX, s.PathY, 80, 50); }
 
 void SpawnStar(Star& star) {
   star.x = Wrap16((RandomBelow(320) - 159) * 63);
   star.y = Wrap16((RandomBelow(200) - 99) * 63);
 }
 
-void ProjectStar(const State& s, Star& star) { ProjectStarFrom(star, s.pathX[s.pathIndexX], s.pathY[s.pathIndexY]); }
+void ProjectStar(const State& s, Star& star) { ProjectStarFrom(star, s.PathX[s.PathIndexX], s.PathY[s.PathIndexY]); }
 
 void SetUp(State& s) {
-  BuildStarPalette(s.palette);
+  BuildStarPalette(s.Palette);
   mode13::SetMode13();
-  mode13::LoadPalette(s.palette, 0, 255);
+  mode13::LoadPalette(s.Palette, 0, 255);
   BuildPath(s);
-  s.pathIndexX = 1;
-  s.pathIndexY = 1;
+  s.PathIndexX = 1;
+  s.PathIndexY = 1;
   for (int i = 1; i <= StarCount; ++i) {
-    Star& star = s.stars[i];
+    Star& star = s.Stars[i];
     do {
       SpawnStar(star);
       star.z = static_cast<int16_t>(1 + RandomBelow(63));
@@ -37,12 +37,12 @@ void SetUp(State& s) {
 
 void MoveStars(State& s) {
   const auto project = [&s](Star& star) { ProjectStar(s, star); };
-  for (int i = 1; i <= StarCount; ++i) StepStar(s.stars[i], project, SpawnStar);
+  for (int i = 1; i <= StarCount; ++i) StepStar(s.Stars[i], project, SpawnStar);
 }
 
 bool EndFrame(State& s) {
-  s.pathIndexX = s.pathIndexX >= PathLength ? 1 : static_cast<int16_t>(s.pathIndexX + 1);
-  s.pathIndexY = s.pathIndexY >= PathLength ? 1 : static_cast<int16_t>(s.pathIndexY + 1);
+  s.PathIndexX = s.PathIndexX >= PathLength ? 1 : static_cast<int16_t>(s.PathIndexX + 1);
+  s.PathIndexY = s.PathIndexY >= PathLength ? 1 : static_cast<int16_t>(s.PathIndexY + 1);
   frame::DelayMs(100);
   // An extended key's first code is 0 and does not quit; its scan code does, a frame later.
   return !(frame::KeyAvailable() && frame::ReadKeyCode() != 0);

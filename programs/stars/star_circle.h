@@ -15,12 +15,12 @@ inline constexpr int StarCount = 1300;
 inline constexpr int PathLength = 200;
 
 struct State {
-  mode13::PaletteBuffer palette;
-  std::array<Star, StarCount + 1> stars;      // 1..StarCount
-  std::array<int16_t, PathLength + 1> pathX;  // 1..PathLength
-  std::array<int16_t, PathLength + 1> pathY;
-  int16_t pathIndexX;
-  int16_t pathIndexY;
+  mode13::PaletteBuffer Palette;
+  std::array<Star, StarCount + 1> Stars;      // 1..StarCount
+  std::array<int16_t, PathLength + 1> PathX;  // 1..PathLength
+  std::array<int16_t, PathLength + 1> PathY;
+  int16_t PathIndexX;
+  int16_t PathIndexY;
 };
 
 void BuildPath(State& s);

@@ -9,11 +9,11 @@ namespace stars::wander {
 using frame::RandomBelow;
 using frame::Wrap16;
 
-void BuildPath(State& s) { BuildEllipsePath(s.pathX, s.pathY, 40, 25); }
+void BuildPath(State& s) { BuildEllipsePath(s.PathX, s.PathY, 40, 25); }
 
 void SpawnStar(State& s, int i) {
-  const int px = s.pathX[s.pathIndexX];
-  const int py = s.pathY[s.pathIndexY];
+  const int px = s.PathX[s.PathIndexX];
+  const int py = s.PathY[s.PathIndexY];
   int sx;
   int sy;
   if (i % 2 == 0) {  // the left or right side of the outline
@@ -23,7 +23,7 @@ void SpawnStar(State& s, int i) {
     sx = 119 + RandomBelow(80);
     sy = 74 + 50 * RandomBelow(2);
   }
-  Star& star = s.stars[i];
+  Star& star = s.Stars[i];
   star.x = Wrap16((sx - px) * 63);
   star.y = Wrap16((sy - py) * 63);
 }
@@ -31,29 +31,29 @@ void SpawnStar(State& s, int i) {
 void ProjectStar(Star& star) { ProjectStarFrom(star, 159, 99); }
 
 void SetUp(State& s) {
-  BuildStarPalette(s.palette);
+  BuildStarPalette(s.Palette);
   mode13::SetMode13();
-  mode13::LoadPalette(s.palette, 0, 255);
+  mode13::LoadPalette(s.Palette, 0, 255);
   for (int k = 1; k <= PathLength; ++k) {
-    s.pathX[k] = 159;
-    s.pathY[k] = 99;
+    s.PathX[k] = 159;
+    s.PathY[k] = 99;
   }
-  s.pathIndexX = 1;
-  s.pathIndexY = 1;
+  s.PathIndexX = 1;
+  s.PathIndexY = 1;
   for (int i = 1; i <= StarCount; ++i) {
-    Star& star = s.stars[i];
+    Star& star = s.Stars[i];
     do {
       SpawnStar(s, i);
       star.z = static_cast<int16_t>(1 + RandomBelow(63));
       ProjectStar(star);
     } while (!StarOnScreen(star));
   }
-  s.quitRequested = false;
+  s.QuitRequested = false;
 }
 
 void MoveStars(State& s) {
   for (int i = 1; i <= StarCount; ++i) {
-    StepStar(s.stars[i], ProjectStar, [&s, i](Star&) { SpawnStar(s, i); });
+    StepStar(s.Stars[i], ProjectStar, [&s, i](Star&) { SpawnStar(s, i); });
   }
 }
 
@@ -65,7 +65,7 @@ void EndFrame(State& s) {
         BuildPath(s);
         break;
       case 27:
-        s.quitRequested = true;
+        s.QuitRequested = true;
         break;
       case 0:
         frame::ReadKeyCode();  // the extended key's scan code, discarded
@@ -74,8 +74,8 @@ void EndFrame(State& s) {
         break;
     }
   }
-  s.pathIndexX = s.pathIndexX >= PathLength ? 1 : static_cast<int16_t>(s.pathIndexX + 1);
-  s.pathIndexY = s.pathIndexY >= PathLength ? 1 : static_cast<int16_t>(s.pathIndexY + 1);
+  s.PathIndexX = s.PathIndexX >= PathLength ? 1 : static_cast<int16_t>(s.PathIndexX + 1);
+  s.PathIndexY = s.PathIndexY >= PathLength ? 1 : static_cast<int16_t>(s.PathIndexY + 1);
 }
 
 void Body() {
@@ -85,7 +85,7 @@ void Body() {
   do {
     MoveStars(*s);
     EndFrame(*s);
-  } while (!s->quitRequested);
+  } while (!s->QuitRequested);
 }
 
 }  // namespace stars::wander

@@ -15,13 +15,13 @@ inline constexpr int StarCount = 1000;
 inline constexpr int PathLength = 500;
 
 struct State {
-  mode13::PaletteBuffer palette;
-  std::array<Star, StarCount + 1> stars;      // 1..StarCount
-  std::array<int16_t, PathLength + 1> pathX;  // 1..PathLength
-  std::array<int16_t, PathLength + 1> pathY;
-  int16_t pathIndexX;
-  int16_t pathIndexY;
-  bool quitRequested;
+  mode13::PaletteBuffer Palette;
+  std::array<Star, StarCount + 1> Stars;      // 1..StarCount
+  std::array<int16_t, PathLength + 1> PathX;  // 1..PathLength
+  std::array<int16_t, PathLength + 1> PathY;
+  int16_t PathIndexX;
+  int16_t PathIndexY;
+  bool QuitRequested;
 };
 
 void BuildPath(State& s);

@@ -35,17 +35,17 @@ class CubeKeysTest : public ::testing::Test {
 TEST_F(CubeKeysTest, StartsAtRestOnABlankScreenWithTheAdditivePalette) {
   EXPECT_EQ(tm.machine.GetVga().Mode(), frame::kMode13h);
   EXPECT_TRUE(std::all_of(tm.Memory(), tm.Memory() + 65536, [](uint8_t b) { return b == 0; }));
-  EXPECT_EQ(s->cube.SceneX, 0);
-  EXPECT_EQ(s->cube.SceneY, 30);
-  EXPECT_EQ(s->SpeedX | s->SpeedY | s->SpeedZ | s->cube.AngleX | s->cube.AngleY | s->cube.AngleZ, 0);
+  EXPECT_EQ(s->SceneX, 0);
+  EXPECT_EQ(s->SceneY, 30);
+  EXPECT_EQ(s->SpeedX | s->SpeedY | s->SpeedZ | s->AngleX | s->AngleY | s->AngleZ, 0);
   EXPECT_FALSE(s->QuitRequested);
-  EXPECT_EQ(s->cube.CurrentEdges[12].z2, 100);  // the unturned model
+  EXPECT_EQ(s->CurrentEdges[12].z2, 100);  // the unturned model
   // Entries 1..7 sent; 0 and 8 up as the mode switch left them.
   const uint8_t* dac = tm.Dac();
   const auto& standard = frame::DefaultPalette();
   for (int n = 0; n < 256; ++n) {
     for (int k = 0; k < 3; ++k) {
-      const uint8_t want = n >= 1 && n <= 7 ? s->palette[3 * n + k] : standard[3 * n + k];
+      const uint8_t want = n >= 1 && n <= 7 ? s->Palette[3 * n + k] : standard[3 * n + k];
       ASSERT_EQ(dac[3 * n + k], want) << "entry " << n;
     }
   }
@@ -131,17 +131,17 @@ TEST_F(CubeKeysTest, SpaceStopsEscapeQuitsSpeedsWrapAtSixteenBits) {
   EXPECT_EQ(s->SpeedZ, 32767);
 
   s->SpeedY = -7;
-  s->cube.AngleX = 10;
-  s->cube.AngleY = 20;
-  s->cube.AngleZ = 30;
+  s->AngleX = 10;
+  s->AngleY = 20;
+  s->AngleZ = 30;
   Type(' ', 57);
   cube::keys::RunFrame(*s);  // this frame still moves; the speeds stop after it
   EXPECT_EQ(s->SpeedX | s->SpeedY | s->SpeedZ, 0);
-  const int16_t x = s->cube.AngleX, y = s->cube.AngleY, z = s->cube.AngleZ;
+  const int16_t x = s->AngleX, y = s->AngleY, z = s->AngleZ;
   cube::keys::RunFrame(*s);
-  EXPECT_EQ(s->cube.AngleX, x);
-  EXPECT_EQ(s->cube.AngleY, y);
-  EXPECT_EQ(s->cube.AngleZ, z);
+  EXPECT_EQ(s->AngleX, x);
+  EXPECT_EQ(s->AngleY, y);
+  EXPECT_EQ(s->AngleZ, z);
 
   Type(27, 1);
   cube::keys::HandleKey(*s);
@@ -158,9 +158,9 @@ TEST_F(CubeKeysTest, QueuedKeysTakeOneFrameEach) {
   for (int frame = 0; frame < 5; ++frame) {
     cube::keys::RunFrame(*s);
     EXPECT_EQ(s->SpeedY, speeds[frame]) << "frame " << frame + 1;
-    EXPECT_EQ(s->cube.AngleY, angles[frame]) << "frame " << frame + 1;
+    EXPECT_EQ(s->AngleY, angles[frame]) << "frame " << frame + 1;
   }
-  EXPECT_EQ(s->cube.AngleX | s->cube.AngleZ, 0);
+  EXPECT_EQ(s->AngleX | s->AngleZ, 0);
 }
 
 // In the recorder: a frame per retrace, drawing right after the retrace ends,

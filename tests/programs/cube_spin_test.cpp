@@ -30,8 +30,8 @@ TEST(CubeSpinSetUp, LoadsOnlyEntriesOneAndTwo) {
   frame::InitUnits(cube::kCubeSpin);
   const auto s = std::make_unique<cube::spin::State>();
   cube::spin::SetUp(*s);
-  EXPECT_EQ(s->cube.SceneX, 0);
-  EXPECT_EQ(s->cube.SceneY, 0);
+  EXPECT_EQ(s->SceneX, 0);
+  EXPECT_EQ(s->SceneY, 0);
   const uint8_t* dac = tm.Dac();
   const auto& standard = frame::DefaultPalette();
   const uint8_t scheme[] = {30, 0, 0, 0, 0, 40};
@@ -42,7 +42,7 @@ TEST(CubeSpinSetUp, LoadsOnlyEntriesOneAndTwo) {
   // Every frame erases and draws at the three equal angles, a frame on.
   for (int k = 1; k <= 3; ++k) {
     ASSERT_TRUE(cube::spin::RunFrame(*s));
-    EXPECT_TRUE(s->cube.AngleZ == k && s->cube.AngleY == k && s->cube.AngleX == k);
+    EXPECT_TRUE(s->AngleZ == k && s->AngleY == k && s->AngleX == k);
   }
 }
 

@@ -60,7 +60,7 @@ TEST_F(CubeTest, ModelHasTwelveEdgesOfLength100OnTheCubesCorners) {
   const Edge3D edge7 = c.ModelEdges[7];
   EXPECT_EQ((std::array<int, 6>{edge7.x1, edge7.y1, edge7.z1, edge7.x2, edge7.y2, edge7.z2}),
             (std::array<int, 6>{-50, -50, 0, -50, 50, 0}));
-  for (int i = 1; i <= cube::EdgeCount; ++i) {
+  for (int i = 1; i <= cube::kEdgeCount; ++i) {
     const Edge3D& e = c.ModelEdges[i];
     for (const int v : {e.x1, e.y1, e.x2, e.y2}) EXPECT_TRUE(v == 50 || v == -50) << "edge " << i;
     for (const int v : {e.z1, e.z2}) EXPECT_TRUE(v == 0 || v == 100) << "edge " << i;
@@ -80,7 +80,7 @@ TEST_F(CubeTest, TurnAtRestShrinksEveryCornerAndKeepsThePreviousEdges) {
     SCOPED_TRACE(::testing::Message() << "angles " << angle);
     const cube::EdgeList before = c.CurrentEdges;
     TurnTo(angle, angle, angle);
-    for (int i = 1; i <= cube::EdgeCount; ++i) {
+    for (int i = 1; i <= cube::kEdgeCount; ++i) {
       const Edge3D& m = c.ModelEdges[i];
       const Edge3D& t = c.CurrentEdges[i];
       const Edge3D& p = c.PreviousEdges[i];
@@ -198,17 +198,17 @@ TEST_F(CubeTest, AdditiveDrawingSumsTheBlueLinesOverTheRedView) {
     SCOPED_TRACE(::testing::Message() << "angles " << z << ", " << y << ", " << x);
     TurnTo(z, y, x);
     std::vector<int> expected(65536, 0);
-    for (int i = 1; i <= cube::EdgeCount; ++i) {
+    for (int i = 1; i <= cube::kEdgeCount; ++i) {
       for (const int o : LinePixels(cube::RedView(c, c.CurrentEdges[i]))) expected[o] = 1;
     }
-    for (int i = 1; i <= cube::EdgeCount; ++i) {
+    for (int i = 1; i <= cube::kEdgeCount; ++i) {
       for (const int o : LinePixels(cube::BlueView(c, c.CurrentEdges[i]))) expected[o] += 2;
     }
     Clear();
     cube::DrawCubeAdditive(c);
     for (int o = 0; o < 65536; ++o) ASSERT_EQ(tm.Memory()[o], expected[o]) << "offset " << o;
     // Three blue edges meet at every blue corner: 6, or 7 with the red view there too.
-    for (int i = 1; i <= cube::EdgeCount; ++i) {
+    for (int i = 1; i <= cube::kEdgeCount; ++i) {
       const Edge3D b = cube::BlueView(c, c.CurrentEdges[i]);
       const cube::ScreenPoint p = Project(b.x1, b.y1, b.z1);
       const uint8_t v = tm.Memory()[320 * p.row + p.column];
@@ -226,7 +226,7 @@ TEST_F(CubeTest, OverwriteDrawingLetsTheLaterLineWin) {
     std::vector<int> red3;
     std::vector<int> blue2;
     std::vector<bool> laterBlue(65536, false);  // blue of edges 3..12, drawn after edge 3's red
-    for (int i = 1; i <= cube::EdgeCount; ++i) {
+    for (int i = 1; i <= cube::kEdgeCount; ++i) {
       const std::vector<int> red = LinePixels(cube::RedView(c, c.CurrentEdges[i]));
       const std::vector<int> blue = LinePixels(cube::BlueView(c, c.CurrentEdges[i]));
       for (const int o : red) expected[o] = 1;
@@ -364,7 +364,7 @@ TEST_F(CubeTest, EveryOrientationKeepsTheKeysCubeOnScreen) {
     for (int y = 0; y < 360; y += 11) {
       for (int x = 0; x < 360; x += 13) {
         TurnTo(z, y, x);
-        for (int i = 1; i <= cube::EdgeCount; ++i) {
+        for (int i = 1; i <= cube::kEdgeCount; ++i) {
           for (const Edge3D& v : {cube::RedView(c, c.CurrentEdges[i]), cube::BlueView(c, c.CurrentEdges[i])}) {
             for (const cube::ScreenPoint s : {Project(v.x1, v.y1, v.z1), Project(v.x2, v.y2, v.z2)}) {
               ASSERT_TRUE(s.column >= 68 && s.column <= 231 && s.row >= 54 && s.row <= 199)
@@ -381,7 +381,7 @@ TEST_F(CubeTest, EqualAnglesKeepTheSpinningCubeWellInside) {
   Extent e{1000, -1000, 1000, -1000};
   for (int k = 0; k < 360; ++k) {
     TurnTo(k, k, k);
-    for (int i = 1; i <= cube::EdgeCount; ++i) {
+    for (int i = 1; i <= cube::kEdgeCount; ++i) {
       for (const Edge3D& v : {cube::RedView(c, c.CurrentEdges[i]), cube::BlueView(c, c.CurrentEdges[i])}) {
         for (const cube::ScreenPoint s : {Project(v.x1, v.y1, v.z1), Project(v.x2, v.y2, v.z2)}) {
           e = {std::min(e.columnMin, +s.column), std::max(e.columnMax, +s.column), std::min(e.rowMin, +s.row),

@@ -16,12 +16,12 @@ namespace {
 
 class PointWaveTest : public ::testing::Test {
  protected:
-  void SetUp() override { BuildWaveTable(s->waveTable); }
+  void SetUp() override { BuildWaveTable(s->WaveTable); }
   std::unique_ptr<State> s = std::make_unique<State>();
 };
 
 TEST_F(PointWaveTest, WaveTablePeaksAt19AndFollowsItsQuarter) {
-  const WaveTableArray& w = s->waveTable;
+  const WaveTableArray& w = s->WaveTable;
   const int firstQuarter[26] = {0,  1,  2,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13,
                                 14, 15, 16, 16, 17, 18, 18, 19, 19, 19, 19, 19, 19};
   for (int i = 0; i <= 25; ++i) EXPECT_EQ(w[i], firstQuarter[i]) << "i = " << i;
@@ -34,20 +34,20 @@ TEST_F(PointWaveTest, WaveTablePeaksAt19AndFollowsItsQuarter) {
     EXPECT_EQ(w[50 - i], w[i]) << i;
     EXPECT_EQ(w[50 + i], -w[i]) << i;
   }
-  for (int i = 100; i < WaveColumns; ++i) EXPECT_EQ(w[i], w[i - 100]) << i;
+  for (int i = 100; i < kWaveColumns; ++i) EXPECT_EQ(w[i], w[i - 100]) << i;
 }
 
 TEST_F(PointWaveTest, SpawnColumnsRunThroughAll319BeforeRepeating) {
-  s->spawnPhase = 64;
+  s->SpawnPhase = 64;
   std::vector<int> columns;
   std::set<int> seen;
   WavePoint p{};
   for (int n = 0; n < 319; ++n) {
-    columns.push_back(s->spawnColumn);
-    seen.insert(s->spawnColumn);
+    columns.push_back(s->SpawnColumn);
+    seen.insert(s->SpawnColumn);
     SpawnWavePoint(*s, p);
   }
-  EXPECT_EQ(s->spawnColumn, 0);
+  EXPECT_EQ(s->SpawnColumn, 0);
   EXPECT_EQ(seen.size(), 319u);
   EXPECT_EQ(*seen.rbegin(), 318);
   const std::vector<int> start(columns.begin(), columns.begin() + 3);
@@ -65,8 +65,8 @@ TEST_F(PointWaveTest, SpawnedPointLandsOnScreenAtTheFarDepth) {
   };
   for (const Case c :
        {Case{0, -10017, 0, 2}, Case{157, -126, 157, 159}, Case{158, -63, 158, 159}, Case{318, 10017, 318, 319}}) {
-    s->spawnColumn = c.column;
-    s->spawnPhase = 10;
+    s->SpawnColumn = c.column;
+    s->SpawnPhase = 10;
     WavePoint p{};
     SpawnWavePoint(*s, p);
     EXPECT_EQ(p.x, c.x) << c.column;
@@ -77,10 +77,10 @@ TEST_F(PointWaveTest, SpawnedPointLandsOnScreenAtTheFarDepth) {
   // Every column, spawn phase and scale phase: rows 92..126, on screen.
   for (int16_t scale = 0; scale < 100; ++scale) {
     for (int16_t phase = 0; phase <= 98; phase += 2) {
-      s->scalePhase = scale;
-      s->spawnPhase = phase;
+      s->ScalePhase = scale;
+      s->SpawnPhase = phase;
       for (int16_t column = 0; column <= 318; ++column) {
-        s->spawnColumn = column;
+        s->SpawnColumn = column;
         WavePoint p{};
         SpawnWavePoint(*s, p);
         ASSERT_TRUE(WavePointOnScreen(p));
@@ -109,7 +109,7 @@ TEST_F(PointWaveTest, ProjectionMatchesValuesWorkedOutByHand) {
       {3000, 1764, 20, 0, 309, 130, 314, "scale 0 keeps the floor: 630 div 20 = 31"},
   };
   for (const Case& c : cases) {
-    s->scalePhase = c.scalePhase;
+    s->ScalePhase = c.scalePhase;
     WavePoint p{c.x, c.y, c.z, 0, 0, 0, 0, 0};
     ProjectWavePoint(*s, p);
     EXPECT_EQ(p.blueX, c.blueX) << c.working;
@@ -134,33 +134,33 @@ TEST_F(PointWaveTest, OnScreenComparesUnsigned) {
 
 TEST_F(PointWaveTest, PointsReEnterInTheOrderTheyLeave) {
   PlaceInitial(*s);
-  EXPECT_EQ(s->points[1].z, 2);
-  EXPECT_EQ(s->points[63].z, 1);
-  EXPECT_EQ(s->points[64].z, 2);
-  EXPECT_EQ(s->points[1].redX, 209);
-  s->spawnPhase = 64;
+  EXPECT_EQ(s->WavePoints[1].z, 2);
+  EXPECT_EQ(s->WavePoints[63].z, 1);
+  EXPECT_EQ(s->WavePoints[64].z, 2);
+  EXPECT_EQ(s->WavePoints[1].redX, 209);
+  s->SpawnPhase = 64;
   // Point 1 steps to depth 1, where the floor is far below the screen: it is the
   // first to re-enter, at column 0; point 2 (depth 2, also below) takes column 9.
-  AdvanceWavePoint(*s, s->points[1]);
-  EXPECT_EQ(s->points[1].x, -10017);
-  EXPECT_EQ(s->points[1].z, 63);
-  AdvanceWavePoint(*s, s->points[2]);
-  EXPECT_EQ(s->points[2].x, -9450);
+  AdvanceWavePoint(*s, s->WavePoints[1]);
+  EXPECT_EQ(s->WavePoints[1].x, -10017);
+  EXPECT_EQ(s->WavePoints[1].z, 63);
+  AdvanceWavePoint(*s, s->WavePoints[2]);
+  EXPECT_EQ(s->WavePoints[2].x, -9450);
   // A point whose depth falls to 0 re-enters without a division by 0.
-  EXPECT_EQ(s->points[63].z, 1);
-  AdvanceWavePoint(*s, s->points[63]);
-  EXPECT_EQ(s->points[63].z, 63);
-  EXPECT_EQ(s->points[63].x, (18 - 159) * 63);
-  EXPECT_EQ(s->points[63].blueOffset, s->points[63].screenY * 320 + s->points[63].blueX);
+  EXPECT_EQ(s->WavePoints[63].z, 1);
+  AdvanceWavePoint(*s, s->WavePoints[63]);
+  EXPECT_EQ(s->WavePoints[63].z, 63);
+  EXPECT_EQ(s->WavePoints[63].x, (18 - 159) * 63);
+  EXPECT_EQ(s->WavePoints[63].blueOffset, s->WavePoints[63].screenY * 320 + s->WavePoints[63].blueX);
 }
 
 TEST_F(PointWaveTest, WarmUpEndsWithEveryPointReEnteredAndThePhasesSet) {
   PlaceInitial(*s);
   WarmUp(*s);
-  EXPECT_EQ(s->scalePhase, 63);
-  EXPECT_EQ(s->spawnPhase, 92);
-  for (int i = 1; i <= PointCount; ++i) {
-    const WavePoint& p = s->points[i];
+  EXPECT_EQ(s->ScalePhase, 63);
+  EXPECT_EQ(s->SpawnPhase, 92);
+  for (int i = 1; i <= kPointCount; ++i) {
+    const WavePoint& p = s->WavePoints[i];
     // A re-entered point always has y >= 8 x 63; the start position has x = y = 0.
     EXPECT_FALSE(p.x == 0 && p.y == 0) << "point " << i << " never re-entered";
     EXPECT_TRUE(WavePointOnScreen(p)) << i;
@@ -171,34 +171,34 @@ TEST_F(PointWaveTest, WarmUpEndsWithEveryPointReEnteredAndThePhasesSet) {
 
 TEST_F(PointWaveTest, FrameErasesPointByPointAndRedWinsACoincidence) {
   testing_support::TestMachine tm;
-  s->scalePhase = 63;
+  s->ScalePhase = 63;
   const auto place = [this](int i, int16_t x, int16_t y, int16_t z) {
-    WavePoint& p = s->points[i];
+    WavePoint& p = s->WavePoints[i];
     p = WavePoint{x, y, z, 0, 0, 0, 0, 0};
     ProjectWavePoint(*s, p);
     p.blueOffset = static_cast<uint16_t>(p.screenY * 320 + p.blueX);
     p.redOffset = static_cast<uint16_t>(p.screenY * 320 + p.redX);
   };
-  for (int i = 4; i <= PointCount; ++i) place(i, -5000, 630, 50);
+  for (int i = 4; i <= kPointCount; ++i) place(i, -5000, 630, 50);
   place(3, 0, 0, 1);  // falls to depth 0 and re-enters
   place(1, 0, 630, 10);
   // Point 2's old blue pixel is where point 1 will now draw its blue one.
   place(2, 0, 630, 9);
-  const uint16_t sharedOffset = s->points[2].blueOffset;
+  const uint16_t sharedOffset = s->WavePoints[2].blueOffset;
   place(2, -60, 630, 62);  // at depth 61 both of its pixels land on one offset
-  s->points[2].blueOffset = sharedOffset;
+  s->WavePoints[2].blueOffset = sharedOffset;
   MoveWavePoints(*s);
   const uint8_t* memory = tm.Memory();
-  EXPECT_EQ(s->points[1].blueOffset, sharedOffset);
+  EXPECT_EQ(s->WavePoints[1].blueOffset, sharedOffset);
   EXPECT_EQ(memory[sharedOffset], 0) << "point 2 blanks its old pixel after point 1 drew there";
-  EXPECT_EQ(memory[s->points[1].redOffset], 127 - 9);
-  EXPECT_EQ(s->points[2].blueOffset, s->points[2].redOffset);
-  EXPECT_EQ(memory[s->points[2].redOffset], 127 - 61);
+  EXPECT_EQ(memory[s->WavePoints[1].redOffset], 127 - 9);
+  EXPECT_EQ(s->WavePoints[2].blueOffset, s->WavePoints[2].redOffset);
+  EXPECT_EQ(memory[s->WavePoints[2].redOffset], 127 - 61);
   // A re-entered point is drawn black, in colours 0 and 64, in its first frame.
-  EXPECT_EQ(s->points[3].z, 63);
-  EXPECT_EQ(memory[s->points[3].blueOffset], 0);
-  EXPECT_EQ(memory[s->points[3].redOffset], 64);
-  EXPECT_EQ(s->scalePhase, 64);
+  EXPECT_EQ(s->WavePoints[3].z, 63);
+  EXPECT_EQ(memory[s->WavePoints[3].blueOffset], 0);
+  EXPECT_EQ(memory[s->WavePoints[3].redOffset], 64);
+  EXPECT_EQ(s->ScalePhase, 64);
 }
 
 TEST_F(PointWaveTest, PhasesWrapAndAZeroScaleFlattensTheField) {
@@ -206,13 +206,13 @@ TEST_F(PointWaveTest, PhasesWrapAndAZeroScaleFlattensTheField) {
   PlaceInitial(*s);
   WarmUp(*s);
   for (int n = 0; n < 37; ++n) MoveWavePoints(*s);
-  EXPECT_EQ(s->scalePhase, 0);   // 63 + 37, past 99
-  EXPECT_EQ(s->spawnPhase, 66);  // 92, 94, 96, 98, 0, ... 66
+  EXPECT_EQ(s->ScalePhase, 0);   // 63 + 37, past 99
+  EXPECT_EQ(s->SpawnPhase, 66);  // 92, 94, 96, 98, 0, ... 66
   // WaveTable[0] = 0: the next frame shows every point at floor height.
   MoveWavePoints(*s);
   std::set<int> heights;
-  for (int i = 1; i <= PointCount; ++i) {
-    const WavePoint& p = s->points[i];
+  for (int i = 1; i <= kPointCount; ++i) {
+    const WavePoint& p = s->WavePoints[i];
     EXPECT_EQ(p.screenY, 630 / p.z + 99) << i;
     heights.insert(p.y);
   }

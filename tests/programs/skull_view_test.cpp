@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 // A model of 700 points on a small ring about the turning centre, file depths.
 std::vector<uint8_t> RingFile() {
   std::vector<Point3D> points;
-  for (int k = 0; k < PointCount; ++k) {
+  for (int k = 0; k < kPointCount; ++k) {
     points.push_back(Point3D{static_cast<int16_t>(k % 60 - 30), static_cast<int16_t>(k / 12 - 29), -62});
   }
   return EncodePointRecords(points);
@@ -51,7 +51,7 @@ class SkullViewTest : public ::testing::Test {
   std::string Here() const { return fs::current_path().string(); }
 
   void WriteFile(const std::vector<uint8_t>& bytes) {
-    std::ofstream out(dir_ / PointFileName, std::ios::binary);
+    std::ofstream out(dir_ / kPointFileName, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 
@@ -110,9 +110,9 @@ TEST_F(SkullViewTest, DirectoryOrFifoInPlaceOfTheFileIsRefused) {
   };
   for (const Case c : {Case{false, "a directory"}, Case{true, "a pipe (FIFO)"}}) {
     if (c.fifo) {
-      ASSERT_EQ(mkfifo(PointFileName, 0600), 0);
+      ASSERT_EQ(mkfifo(kPointFileName, 0600), 0);
     } else {
-      fs::create_directory(dir_ / PointFileName);
+      fs::create_directory(dir_ / kPointFileName);
     }
     testing_support::TestMachine fresh;
     // The frame cap cannot end an open that waits: the guard does.
@@ -121,7 +121,7 @@ TEST_F(SkullViewTest, DirectoryOrFifoInPlaceOfTheFileIsRefused) {
     EXPECT_EQ(result.exitCode, frame::dos_error::kAccessDenied) << c.kind;
     EXPECT_EQ(NoteAfterReport(fresh.ErrorOutput(), 5),
               "skull.dot in " + Here() + " could not be read: it is " + c.kind + ", not a regular file.");
-    fs::remove(dir_ / PointFileName);
+    fs::remove(dir_ / kPointFileName);
   }
 }
 
@@ -146,7 +146,7 @@ TEST_F(SkullViewTest, UnreadableFileIsRefused) {
   EXPECT_EQ(frame::DosErrorFromErrno(EACCES, false), frame::dos_error::kAccessDenied);
   WriteFile(RingFile());
   fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-  fs::permissions(dir_ / PointFileName, fs::perms::none);
+  fs::permissions(dir_ / kPointFileName, fs::perms::none);
   const std::string refused = "skull.dot in " + Here() + " could not be opened: Permission denied.";
   if (geteuid() != 0) {
     EXPECT_EQ(ExpectStoppedWith(frame::dos_error::kAccessDenied), refused);
@@ -184,42 +184,42 @@ TEST_F(SkullViewTest, FileOf4200BytesRunsAndLongerFilesShowTheirFirst700Records)
 }
 
 TEST_F(SkullViewTest, RecordsAreReadInOrderLittleEndianAndRaised) {
-  std::vector<Point3D> points(PointCount, Point3D{0, 0, 0});
+  std::vector<Point3D> points(kPointCount, Point3D{0, 0, 0});
   points[0] = Point3D{1, -2, 300};
   points[699] = Point3D{-32768, 32767, 32700};
   WriteFile(EncodePointRecords(points));
   auto s = std::make_unique<State>();
   skull::SetUp(*s);
-  EXPECT_EQ(s->modelPoints[1].x, 1);
-  EXPECT_EQ(s->modelPoints[1].y, -2);
-  EXPECT_EQ(s->modelPoints[1].z, 450);
-  EXPECT_EQ(s->modelPoints[700].x, -32768);
-  EXPECT_EQ(s->modelPoints[700].y, 32767);
-  EXPECT_EQ(s->modelPoints[700].z, -32686);  // 32700 + 150, wrapped
-  EXPECT_EQ(s->modelPoints[2].z, 150);
-  EXPECT_EQ(s->angleX, 89);
-  EXPECT_EQ(s->angleY, 0);
-  EXPECT_EQ(s->angleZ, 0);
-  EXPECT_TRUE(s->spinX && s->spinY && s->spinZ);
+  EXPECT_EQ(s->ModelPoints[1].x, 1);
+  EXPECT_EQ(s->ModelPoints[1].y, -2);
+  EXPECT_EQ(s->ModelPoints[1].z, 450);
+  EXPECT_EQ(s->ModelPoints[700].x, -32768);
+  EXPECT_EQ(s->ModelPoints[700].y, 32767);
+  EXPECT_EQ(s->ModelPoints[700].z, -32686);  // 32700 + 150, wrapped
+  EXPECT_EQ(s->ModelPoints[2].z, 150);
+  EXPECT_EQ(s->AngleX, 89);
+  EXPECT_EQ(s->AngleY, 0);
+  EXPECT_EQ(s->AngleZ, 0);
+  EXPECT_TRUE(s->SpinX && s->SpinY && s->SpinZ);
 }
 
 TEST_F(SkullViewTest, DivisionFaultOfTheProjectionStopsWith200) {
   // Frame 24 is drawn with angles 135, 46, 46; find a model point that these
   // turns carry to depth -300, where the divisor is 0.
   auto s = std::make_unique<State>();
-  s->angleX = 135;
-  s->angleY = 46;
-  s->angleZ = 46;
+  s->AngleX = 135;
+  s->AngleY = 46;
+  s->AngleZ = 46;
   std::optional<Point3D> found;
   for (int y = -500; y <= 500 && !found; ++y) {
     for (int z = -500; z <= 500 && !found; ++z) {
-      Point3D p{0, static_cast<int16_t>(y), static_cast<int16_t>(z + DepthRaise)};
+      Point3D p{0, static_cast<int16_t>(y), static_cast<int16_t>(z + kDepthRaise)};
       TurnPoint(*s, p);
       if (p.z == -300) found = Point3D{0, static_cast<int16_t>(y), static_cast<int16_t>(z)};
     }
   }
   ASSERT_TRUE(found);
-  std::vector<Point3D> points(PointCount, Point3D{0, 0, -62});
+  std::vector<Point3D> points(kPointCount, Point3D{0, 0, -62});
   points[350] = *found;
   WriteFile(EncodePointRecords(points));
   int frames = 0;
@@ -324,27 +324,27 @@ class SkullFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     frame::InitUnits(points::kSkullView);
-    s->angleX = 89;
-    s->spinX = s->spinY = s->spinZ = true;
-    for (int k = 1; k <= PointCount; ++k) s->modelPoints[k] = Point3D{0, 0, TurnDepth};
+    s->AngleX = 89;
+    s->SpinX = s->SpinY = s->SpinZ = true;
+    for (int k = 1; k <= kPointCount; ++k) s->ModelPoints[k] = Point3D{0, 0, kTurnDepth};
   }
   testing_support::TestMachine tm;
   std::unique_ptr<State> s = std::make_unique<State>();
 };
 
 TEST_F(SkullFrameTest, AnglesAdvanceByTwoAndWrap) {
-  s->angleX = 359;
-  s->angleY = 358;
-  s->angleZ = 100;
+  s->AngleX = 359;
+  s->AngleY = 358;
+  s->AngleZ = 100;
   EndFrame(*s);
-  EXPECT_EQ(s->angleX, 1);
-  EXPECT_EQ(s->angleY, 0);
-  EXPECT_EQ(s->angleZ, 102);
-  s->spinY = false;
+  EXPECT_EQ(s->AngleX, 1);
+  EXPECT_EQ(s->AngleY, 0);
+  EXPECT_EQ(s->AngleZ, 102);
+  s->SpinY = false;
   EndFrame(*s);
-  EXPECT_EQ(s->angleX, 3);
-  EXPECT_EQ(s->angleY, 0);
-  EXPECT_EQ(s->angleZ, 104);
+  EXPECT_EQ(s->AngleX, 3);
+  EXPECT_EQ(s->AngleY, 0);
+  EXPECT_EQ(s->AngleZ, 104);
 }
 
 TEST_F(SkullFrameTest, KeysToggleTheSpinsFoldedAndEscapeQuits) {
@@ -360,25 +360,25 @@ TEST_F(SkullFrameTest, KeysToggleTheSpinsFoldedAndEscapeQuits) {
       {0, true, true, true, false},    {'x' - 32 + 128, true, true, true, false},
   };
   for (const Case& c : cases) {
-    s->spinX = s->spinY = s->spinZ = true;
-    s->quitRequested = false;
+    s->SpinX = s->SpinY = s->SpinZ = true;
+    s->QuitRequested = false;
     HandleKey(*s, c.code);
-    EXPECT_EQ(s->spinX, c.x) << int{c.code};
-    EXPECT_EQ(s->spinY, c.y) << int{c.code};
-    EXPECT_EQ(s->spinZ, c.z) << int{c.code};
-    EXPECT_EQ(s->quitRequested, c.quit) << int{c.code};
+    EXPECT_EQ(s->SpinX, c.x) << int{c.code};
+    EXPECT_EQ(s->SpinY, c.y) << int{c.code};
+    EXPECT_EQ(s->SpinZ, c.z) << int{c.code};
+    EXPECT_EQ(s->QuitRequested, c.quit) << int{c.code};
   }
   // Twice restores the turning, which resumes from where it stopped.
   tm.machine.PushKey('x', 0x2D);
   EndFrame(*s);
-  const int16_t stopped = s->angleX;
+  const int16_t stopped = s->AngleX;
   EndFrame(*s);
-  EXPECT_EQ(s->angleX, stopped);
+  EXPECT_EQ(s->AngleX, stopped);
   tm.machine.PushKey('X', 0x2D);
   EndFrame(*s);
-  EXPECT_EQ(s->angleX, stopped);  // the key comes after this frame's advance
+  EXPECT_EQ(s->AngleX, stopped);  // the key comes after this frame's advance
   EndFrame(*s);
-  EXPECT_EQ(s->angleX, stopped + 2);
+  EXPECT_EQ(s->AngleX, stopped + 2);
 }
 
 TEST_F(SkullFrameTest, AnExtendedKeysSecondCodeActsInTheNextFrame) {
@@ -391,16 +391,16 @@ TEST_F(SkullFrameTest, AnExtendedKeysSecondCodeActsInTheNextFrame) {
                         {121, true, false, true, false}, {90, true, true, false, false},
                         {122, true, true, false, false}, {72, true, true, true, false}};
   for (const Case& c : cases) {
-    s->spinX = s->spinY = s->spinZ = true;
-    s->quitRequested = false;
+    s->SpinX = s->SpinY = s->SpinZ = true;
+    s->QuitRequested = false;
     tm.machine.PushKey(0, c.scan);
     EndFrame(*s);  // reads the 0: nothing yet
-    EXPECT_TRUE(s->spinX && s->spinY && s->spinZ && !s->quitRequested) << int{c.scan};
+    EXPECT_TRUE(s->SpinX && s->SpinY && s->SpinZ && !s->QuitRequested) << int{c.scan};
     EndFrame(*s);  // the scan code, folded like any code
-    EXPECT_EQ(s->spinX, c.x) << int{c.scan};
-    EXPECT_EQ(s->spinY, c.y) << int{c.scan};
-    EXPECT_EQ(s->spinZ, c.z) << int{c.scan};
-    EXPECT_EQ(s->quitRequested, c.quit) << int{c.scan};
+    EXPECT_EQ(s->SpinX, c.x) << int{c.scan};
+    EXPECT_EQ(s->SpinY, c.y) << int{c.scan};
+    EXPECT_EQ(s->SpinZ, c.z) << int{c.scan};
+    EXPECT_EQ(s->QuitRequested, c.quit) << int{c.scan};
     EXPECT_FALSE(frame::KeyAvailable());
   }
 }
@@ -414,39 +414,39 @@ TEST_F(SkullFrameTest, FirstFrameClearsTheTopLeftPixel) {
 TEST_F(SkullFrameTest, OffScreenPixelsAreErasedAtTheSameOffsetsNextFrame) {
   // Point 1 lands above the picture (a negative row wraps into 64000..65535),
   // then on screen; the others stay at the centre.
-  s->angleX = 0;
-  s->modelPoints[1] = Point3D{0, -105, 0};  // turned to depth 2: only the red pixel shows
+  s->AngleX = 0;
+  s->ModelPoints[1] = Point3D{0, -105, 0};  // turned to depth 2: only the red pixel shows
   DrawPoints(*s);
-  const uint16_t off = s->redOffset[1];
+  const uint16_t off = s->RedOffset[1];
   EXPECT_GE(off, 64000);
   EXPECT_NE(tm.Memory()[off], 0);
-  s->modelPoints[1] = Point3D{10, 10, TurnDepth};
+  s->ModelPoints[1] = Point3D{10, 10, kTurnDepth};
   DrawPoints(*s);
   EXPECT_EQ(tm.Memory()[off], 0);
-  EXPECT_LT(s->redOffset[1], 64000);
-  EXPECT_NE(tm.Memory()[s->redOffset[1]], 0);
+  EXPECT_LT(s->RedOffset[1], 64000);
+  EXPECT_NE(tm.Memory()[s->RedOffset[1]], 0);
 }
 
 TEST_F(SkullFrameTest, ALaterPointsOldPixelBlanksAnEarlierPointsNewOne) {
-  s->angleX = 0;
-  s->modelPoints[1] = Point3D{30, 20, TurnDepth};
-  Point3D turned = s->modelPoints[1];
+  s->AngleX = 0;
+  s->ModelPoints[1] = Point3D{30, 20, kTurnDepth};
+  Point3D turned = s->ModelPoints[1];
   TurnPoint(*s, turned);
   const Offsets at = ProjectPoint(turned);
-  s->blueOffset[2] = at.blue;  // where point 2 was drawn last frame
+  s->BlueOffset[2] = at.blue;  // where point 2 was drawn last frame
   DrawPoints(*s);
-  EXPECT_EQ(s->blueOffset[1], at.blue);
+  EXPECT_EQ(s->BlueOffset[1], at.blue);
   EXPECT_EQ(tm.Memory()[at.blue], 0);
   EXPECT_EQ(tm.Memory()[at.red], RedColour(turned));
 }
 
 TEST_F(SkullFrameTest, ZeroAnglesStillScaleThePoint) {
-  s->angleX = 0;
-  Point3D p{50, -50, TurnDepth + 50};
+  s->AngleX = 0;
+  Point3D p{50, -50, kTurnDepth + 50};
   TurnPoint(*s, p);
   EXPECT_EQ(p.x, 48);  // 50 -> 49 by Z, 49 -> 48 by Y
   EXPECT_EQ(p.y, -48);
-  EXPECT_EQ(p.z, TurnDepth + 48);
+  EXPECT_EQ(p.z, kTurnDepth + 48);
 }
 
 }  // namespace

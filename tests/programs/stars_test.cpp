@@ -20,7 +20,7 @@ using stars::Star;
 template <typename State>
 void ExpectAllOnScreen(const State& s, int count) {
   for (int i = 1; i <= count; ++i) {
-    const Star& star = s.stars[i];
+    const Star& star = s.Stars[i];
     ASSERT_TRUE(stars::StarOnScreen(star)) << "star " << i;
     ASSERT_GE(star.z, 1);
     ASSERT_LE(star.z, 63);
@@ -43,15 +43,15 @@ void ExpectEveryStarSteppedAndShown(State& s, int count, const testing_support::
     owner[offset] = owner[offset] == 0 || owner[offset] == i ? i : -1;
   };
   for (int i = 1; i <= count; ++i) {
-    for (const Star* star : {&before->stars[i], &s.stars[i]}) {
+    for (const Star* star : {&before->Stars[i], &s.Stars[i]}) {
       claim(stars::BlueOffset(*star), i);
       claim(stars::RedOffset(*star), i);
     }
   }
   int shown = 0;
   for (int i = 1; i <= count; ++i) {
-    const Star& was = before->stars[i];
-    const Star& now = s.stars[i];
+    const Star& was = before->Stars[i];
+    const Star& now = s.Stars[i];
     ASSERT_TRUE(now.z == was.z - 1 || now.z == 63) << "star " << i << " went from depth " << was.z << " to " << now.z;
     if (owner[stars::BlueOffset(now)] == i) {
       ASSERT_EQ(t.Memory()[stars::BlueOffset(now)], 63 - now.z) << "blue of star " << i << " at depth " << now.z;
@@ -96,20 +96,20 @@ class StarWander : public ::testing::Test {
 };
 
 TEST_F(StarWander, PathTableMatchesItsSampleEntries) {
-  EXPECT_EQ(s.pathX[1], 159);
-  EXPECT_EQ(s.pathY[500], 99) << "flat until Space";
+  EXPECT_EQ(s.PathX[1], 159);
+  EXPECT_EQ(s.PathY[500], 99) << "flat until Space";
   stars::wander::BuildPath(s);
   const int k[] = {1, 50, 100, 200, 300, 450, 499};
   const int x[] = {159, 182, 197, 182, 136, 136, 159};
   const int y[] = {123, 119, 106, 79, 79, 119, 123};
   for (size_t i = 0; i < std::size(k); ++i) {
-    EXPECT_EQ(s.pathX[k[i]], x[i]) << k[i];
-    EXPECT_EQ(s.pathY[k[i]], y[i]) << k[i];
+    EXPECT_EQ(s.PathX[k[i]], x[i]) << k[i];
+    EXPECT_EQ(s.PathY[k[i]], y[i]) << k[i];
   }
-  EXPECT_EQ(*std::min_element(s.pathX.begin() + 1, s.pathX.end()), 119);
-  EXPECT_EQ(*std::max_element(s.pathX.begin() + 1, s.pathX.end()), 199);
-  EXPECT_EQ(*std::min_element(s.pathY.begin() + 1, s.pathY.end()), 74);
-  EXPECT_EQ(*std::max_element(s.pathY.begin() + 1, s.pathY.end()), 124);
+  EXPECT_EQ(*std::min_element(s.PathX.begin() + 1, s.PathX.end()), 119);
+  EXPECT_EQ(*std::max_element(s.PathX.begin() + 1, s.PathX.end()), 199);
+  EXPECT_EQ(*std::min_element(s.PathY.begin() + 1, s.PathY.end()), 74);
+  EXPECT_EQ(*std::max_element(s.PathY.begin() + 1, s.PathY.end()), 124);
 }
 
 TEST_F(StarWander, PaletteIsTwoRampsAndTheRestBlack) {
@@ -125,11 +125,11 @@ TEST_F(StarWander, PaletteIsTwoRampsAndTheRestBlack) {
 TEST_F(StarWander, StarsStayOnScreenAndRespawnOnTheCentredOutline) {
   ExpectAllOnScreen(s, stars::wander::StarCount);
   for (int frame = 0; frame < 200; ++frame) {
-    for (int i = 1; i <= 20; ++i) s.stars[i].z = 1;  // these reach depth 0 and respawn
+    for (int i = 1; i <= 20; ++i) s.Stars[i].z = 1;  // these reach depth 0 and respawn
     stars::wander::MoveStars(s);
     ExpectAllOnScreen(s, stars::wander::StarCount);
     for (int i = 1; i <= 20; ++i) {
-      const Star& star = s.stars[i];
+      const Star& star = s.Stars[i];
       ASSERT_EQ(star.z, 63);
       if (i % 2 == 0) {
         ASSERT_TRUE(star.blueX == 119 || star.blueX == 199) << star.blueX;
@@ -148,7 +148,7 @@ TEST_F(StarWander, StarsStayOnScreenAndRespawnOnTheCentredOutline) {
 }
 
 TEST_F(StarWander, TheNearestStarShowsItsImagesAHundredColumnsApart) {
-  Star& star = s.stars[7];
+  Star& star = s.Stars[7];
   star.x = -50;
   star.y = 0;
   star.z = 1;
@@ -170,20 +170,20 @@ TEST_F(StarWander, KeysAreHandledOnePerFrameAndThePathAdvancesEveryFrame) {
   t.machine.PushKey(' ', 0x39);
   t.machine.PushKey(27, 0x01);
   stars::wander::EndFrame(s);
-  EXPECT_EQ(s.pathX[100], 159) << "the arrow changed the path";
+  EXPECT_EQ(s.PathX[100], 159) << "the arrow changed the path";
   EXPECT_EQ(t.machine.Keys().Count(), 3);
   stars::wander::EndFrame(s);
-  const auto firstX = s.pathX;
+  const auto firstX = s.PathX;
   stars::wander::EndFrame(s);
-  EXPECT_EQ(s.pathX, firstX) << "a second Space leaves the same path";
-  EXPECT_FALSE(s.quitRequested);
+  EXPECT_EQ(s.PathX, firstX) << "a second Space leaves the same path";
+  EXPECT_FALSE(s.QuitRequested);
   stars::wander::EndFrame(s);
-  EXPECT_TRUE(s.quitRequested);
-  EXPECT_EQ(s.pathIndexX, 5) << "advanced in the Escape frame too";
-  s.pathIndexX = s.pathIndexY = 500;
+  EXPECT_TRUE(s.QuitRequested);
+  EXPECT_EQ(s.PathIndexX, 5) << "advanced in the Escape frame too";
+  s.PathIndexX = s.PathIndexY = 500;
   stars::wander::EndFrame(s);
-  EXPECT_EQ(s.pathIndexX, 1);
-  EXPECT_EQ(s.pathIndexY, 1);
+  EXPECT_EQ(s.PathIndexX, 1);
+  EXPECT_EQ(s.PathIndexY, 1);
 }
 
 class StarCircle : public ::testing::Test {
@@ -204,17 +204,17 @@ TEST_F(StarCircle, PathTableMatchesItsSampleEntries) {
   const int x[] = {161, 164, 215, 215, 103, 103, 157};
   const int y[] = {148, 148, 134, 64, 64, 134, 148};
   for (size_t i = 0; i < std::size(k); ++i) {
-    EXPECT_EQ(s.pathX[k[i]], x[i]) << k[i];
-    EXPECT_EQ(s.pathY[k[i]], y[i]) << k[i];
+    EXPECT_EQ(s.PathX[k[i]], x[i]) << k[i];
+    EXPECT_EQ(s.PathY[k[i]], y[i]) << k[i];
   }
-  EXPECT_EQ(*std::min_element(s.pathX.begin() + 1, s.pathX.end()), 79);
-  EXPECT_EQ(*std::max_element(s.pathX.begin() + 1, s.pathX.end()), 239);
+  EXPECT_EQ(*std::min_element(s.PathX.begin() + 1, s.PathX.end()), 79);
+  EXPECT_EQ(*std::max_element(s.PathX.begin() + 1, s.PathX.end()), 239);
 }
 
 TEST_F(StarCircle, FramesProjectWithOnePathStepEachAndKeepStarsOnScreen) {
   ExpectAllOnScreen(s, stars::circle::StarCount);
   // A star at x = y = 0 sits on the centre of projection: step 1, then step 2.
-  Star& probe = s.stars[1];
+  Star& probe = s.Stars[1];
   probe.x = 0;
   probe.y = 0;
   probe.z = 30;
@@ -294,8 +294,8 @@ TEST(StarCircleRecording, EveryPixelLiesWhereAStarOfItsDepthCanBeProjected) {
   std::string first;
   Record(stars::kStarCircle, 250, {}, [&](int n, const uint8_t* pixels) {
     const int step = (n - 1) % stars::circle::PathLength + 1;
-    const int cx = path->pathX[step];
-    const int cy = path->pathY[step];
+    const int cx = path->PathX[step];
+    const int cy = path->PathY[step];
     for (int offset = 0; offset < 64000; ++offset) {
       const int colour = pixels[offset];
       if (colour == 0) continue;

@@ -95,7 +95,7 @@ TEST(SurfaceSpin, ColoursByDepth) {
   for (const Case c :
        {Case{-2, 1, 65}, Case{2, 1, 65}, Case{-3, 0, 64}, Case{-5, 0, 64}, Case{104, 35, 99}, Case{50, 17, 81}}) {
     PointArray points{};
-    for (int k = 1; k <= PointCount; ++k) points[k] = Point3D{0, 0, c.z};
+    for (int k = 1; k <= kPointCount; ++k) points[k] = Point3D{0, 0, c.z};
     DrawPoints(points);
     const int d = c.z + 200;
     EXPECT_EQ(tm.Memory()[99 * 320 + 159], c.red) << c.z;
@@ -112,7 +112,7 @@ std::vector<uint8_t> ExpectedPicture(const PointArray& points) {
   const auto offset = [](int x, int y, int z) {
     return ((y * 200) / (z + 200) + 99) * 320 + (x * 200) / (z + 200) + 159;
   };
-  for (int k = 1; k <= PointCount; ++k) {
+  for (int k = 1; k <= kPointCount; ++k) {
     const Point3D& p = points[k];
     const int j = p.z / 3;
     picture[offset(p.x, p.y, p.z)] = static_cast<uint8_t>(j + 1);
@@ -128,15 +128,15 @@ TEST(SurfaceSpin, EveryFrameShowsExactlyItsOwnPointsInsideTheBounds) {
   surface::SetUp(*s);
   for (int n = 1; n <= 360; ++n) {
     DrawFrame(*s);
-    ASSERT_EQ(s->angleX, n % 360);
-    ASSERT_EQ(s->angleY, n % 360);
-    ASSERT_EQ(s->angleZ, n % 360);
-    for (int k = 1; k <= PointCount; ++k) {
-      const Point3D& p = s->currentPoints[k];
+    ASSERT_EQ(s->AngleX, n % 360);
+    ASSERT_EQ(s->AngleY, n % 360);
+    ASSERT_EQ(s->AngleZ, n % 360);
+    for (int k = 1; k <= kPointCount; ++k) {
+      const Point3D& p = s->CurrentPoints[k];
       ASSERT_TRUE(p.x >= -55 && p.x <= 55 && p.y >= -55 && p.y <= 55 && p.z >= -5 && p.z <= 104)
           << "frame " << n << " point " << k;
     }
-    const std::vector<uint8_t> expected = ExpectedPicture(s->currentPoints);
+    const std::vector<uint8_t> expected = ExpectedPicture(s->CurrentPoints);
     for (int i = 0; i < 65536; ++i) {
       ASSERT_EQ(tm.Memory()[i], expected[i]) << "frame " << n << " offset " << i;
       if (expected[i]) {

@@ -70,15 +70,15 @@ TEST(SkullModel, OrientationSweepStaysOnScreenWithBothPixelsShown) {
   for (int ax = 1; ax < 360; ax += 14) {
     for (int ay = 0; ay < 360; ay += 14) {
       for (int az = 0; az < 360; az += 14) {
-        s->angleX = static_cast<int16_t>(ax);
-        s->angleY = static_cast<int16_t>(ay);
-        s->angleZ = static_cast<int16_t>(az);
+        s->AngleX = static_cast<int16_t>(ax);
+        s->AngleY = static_cast<int16_t>(ay);
+        s->AngleZ = static_cast<int16_t>(az);
         for (const points::Point3D& m : model) {
-          points::Point3D p{m.x, m.y, static_cast<int16_t>(m.z + points::skull::DepthRaise)};
+          points::Point3D p{m.x, m.y, static_cast<int16_t>(m.z + points::skull::kDepthRaise)};
           points::skull::TurnPoint(*s, p);
           worstZ[0] = std::min<int>(worstZ[0], p.z);
           worstZ[1] = std::max<int>(worstZ[1], p.z);
-          const int dz = p.z - points::skull::TurnDepth;
+          const int dz = p.z - points::skull::kTurnDepth;
           worstDistance = std::max(worstDistance, std::sqrt(double(p.x * p.x + p.y * p.y + dz * dz)));
           ASSERT_TRUE(p.z >= 3 && p.z <= 188) << ax << " " << ay << " " << az;
           ASSERT_TRUE(std::abs(p.x) <= 89 && std::abs(p.y) <= 109) << ax << " " << ay << " " << az;
