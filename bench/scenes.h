@@ -41,8 +41,7 @@ struct StarWander {
   }
   static void Step(State& s) {
     stars::wander::MoveStars(s);
-    s.PathIndexX = s.PathIndexX >= stars::wander::PathLength ? 1 : static_cast<int16_t>(s.PathIndexX + 1);
-    s.PathIndexY = s.PathIndexX;
+    stars::AdvancePath(s.PathIndexX, s.PathIndexY, stars::wander::PathLength);
   }
 };
 
@@ -55,8 +54,7 @@ struct StarCircle {
   static void SetUp(State& s) { stars::circle::SetUp(s); }
   static void Step(State& s) {
     stars::circle::MoveStars(s);
-    s.PathIndexX = s.PathIndexX >= stars::circle::PathLength ? 1 : static_cast<int16_t>(s.PathIndexX + 1);
-    s.PathIndexY = s.PathIndexX;
+    stars::AdvancePath(s.PathIndexX, s.PathIndexY, stars::circle::PathLength);
   }
 };
 

@@ -36,9 +36,13 @@ struct ProcessEnd {
 // The report RunError writes, without its line end.
 std::string RunErrorReport(uint8_t code, CodeLocation where);
 
-// Keyboard.
+// Keyboard. ReadKeyCode gives a key's character code, or kExtendedKey and
+// then, at the next call, the key's scan code.
 bool KeyAvailable();
 uint8_t ReadKeyCode();
+inline constexpr uint8_t kExtendedKey = 0;
+inline constexpr uint8_t kEscape = 27;
+inline constexpr uint8_t kSpace = 32;
 
 // Time.
 void DelayMs(uint16_t ms);

@@ -10,6 +10,13 @@ namespace mode13 {
 // 256 entries of red, green, blue, each 0..63; entry n at bytes 3n .. 3n+2.
 using PaletteBuffer = std::array<uint8_t, 768>;
 
+// Entry n of buffer := (red, green, blue), each kept to its low 8 bits.
+inline void SetPaletteEntry(PaletteBuffer& buffer, int entry, int red, int green, int blue) {
+  buffer[3 * entry] = static_cast<uint8_t>(red);
+  buffer[3 * entry + 1] = static_cast<uint8_t>(green);
+  buffer[3 * entry + 2] = static_cast<uint8_t>(blue);
+}
+
 // Non-zero: LoadPalette waits for a retrace to begin before sending.
 extern uint8_t WaitRetrace;
 

@@ -103,23 +103,15 @@ void DrawCubeAdditive(const Cube& cube) {
   for (int i = 1; i <= kEdgeCount; ++i) Add(BlueView(cube, cube.CurrentEdges[i]), kBlue);
 }
 
-namespace {
-void SetEntry(mode13::PaletteBuffer& palette, int entry, uint8_t red, uint8_t green, uint8_t blue) {
-  palette[3 * entry] = red;
-  palette[3 * entry + 1] = green;
-  palette[3 * entry + 2] = blue;
-}
-}  // namespace
-
 void WriteOverwriteScheme(mode13::PaletteBuffer& palette) {
-  SetEntry(palette, 1, 30, 0, 0);
-  SetEntry(palette, 2, 0, 0, 40);
+  mode13::SetPaletteEntry(palette, 1, 30, 0, 0);
+  mode13::SetPaletteEntry(palette, 2, 0, 0, 40);
 }
 
 void WriteAdditiveScheme(mode13::PaletteBuffer& palette) {
   // A pixel holds 1 if a red line covers it, plus 2 for every blue line.
   for (int entry = 1; entry <= 7; ++entry) {
-    SetEntry(palette, entry, entry % 2 == 1 ? 30 : 0, 0, entry >= 2 ? 40 : 0);
+    mode13::SetPaletteEntry(palette, entry, entry % 2 == 1 ? 30 : 0, 0, entry >= 2 ? 40 : 0);
   }
 }
 

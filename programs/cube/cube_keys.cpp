@@ -10,11 +10,8 @@ namespace cube::keys {
 
 using frame::Wrap16;
 
-namespace key {
-inline constexpr uint8_t kEscape = 27;
-inline constexpr uint8_t kSpace = 32;
-inline constexpr uint8_t kExtended = 0;
 // Scan codes of the extended keys that change a speed.
+namespace scan {
 inline constexpr uint8_t kUp = 72;
 inline constexpr uint8_t kDown = 80;
 inline constexpr uint8_t kLeft = 75;
@@ -22,7 +19,7 @@ inline constexpr uint8_t kRight = 77;
 inline constexpr uint8_t kEnd = 79;
 inline constexpr uint8_t kPageUp = 73;
 inline constexpr uint8_t kPageDown = 81;
-}  // namespace key
+}  // namespace scan
 
 void SetUp(State& s) {
   mode13::SetMode13();
@@ -58,31 +55,31 @@ void Step(int16_t& speed, int delta) { speed = Wrap16(speed + delta); }
 void HandleKey(State& s) {
   if (!frame::KeyAvailable()) return;
   switch (frame::ReadKeyCode()) {
-    case key::kEscape:
+    case frame::kEscape:
       s.QuitRequested = true;
       break;
-    case key::kSpace:
+    case frame::kSpace:
       s.SpeedX = s.SpeedY = s.SpeedZ = 0;
       break;
-    case key::kExtended:
+    case frame::kExtendedKey:
       switch (frame::ReadKeyCode()) {
-        case key::kUp:
+        case scan::kUp:
           Step(s.SpeedX, -1);
           break;
-        case key::kDown:
+        case scan::kDown:
           Step(s.SpeedX, +1);
           break;
-        case key::kLeft:
+        case scan::kLeft:
           Step(s.SpeedY, -1);
           break;
-        case key::kRight:
+        case scan::kRight:
           Step(s.SpeedY, +1);
           break;
-        case key::kEnd:
-        case key::kPageUp:
+        case scan::kEnd:
+        case scan::kPageUp:
           Step(s.SpeedZ, -1);
           break;
-        case key::kPageDown:
+        case scan::kPageDown:
           Step(s.SpeedZ, +1);
           break;
         default:

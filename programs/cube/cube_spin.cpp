@@ -29,8 +29,7 @@ bool RunFrame(State& s) {
   EraseCube(s);
   DrawCubeOverwrite(s);
   // One character per frame: an extended key's 0 and its scan code take a frame each.
-  constexpr uint8_t kEscape = 27;
-  return !(frame::KeyAvailable() && frame::ReadKeyCode() == kEscape);
+  return !(frame::KeyAvailable() && frame::ReadKeyCode() == frame::kEscape);
 }
 
 void Body() {

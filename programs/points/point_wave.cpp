@@ -131,7 +131,7 @@ bool EndFrame() {
   frame::DelayMs(100);
   // A 0 is the first code of an extended key: its second code, read after the
   // next frame, ends the program.
-  return frame::KeyAvailable() && frame::ReadKeyCode() != 0;
+  return frame::KeyAvailable() && frame::ReadKeyCode() != frame::kExtendedKey;
 }
 
 void Body() {

@@ -13,16 +13,11 @@ using frame::Wrap16;
 using frame::WrapU16;
 
 void BuildPalette(mode13::PaletteBuffer& palette) {
-  const auto set = [&palette](int entry, int red, int green, int blue) {
-    palette[3 * entry] = static_cast<uint8_t>(red);
-    palette[3 * entry + 1] = static_cast<uint8_t>(green);
-    palette[3 * entry + 2] = static_cast<uint8_t>(blue);
-  };
   for (int i = 0; i <= 63; ++i) {
-    set(i, 0, 0, 63 - i);
+    mode13::SetPaletteEntry(palette, i, 0, 0, 63 - i);
     // (63 - i) x 0.7 rounded half up, in integers: in double precision some
     // products land just under their half (45 x 0.7 = 31.4999...) and round down.
-    set(64 + i, (7 * (63 - i) + 5) / 10, 0, 0);
+    mode13::SetPaletteEntry(palette, 64 + i, (7 * (63 - i) + 5) / 10, 0, 0);
   }
 }
 
@@ -97,7 +92,7 @@ int16_t Advance(int16_t angle) { return angle >= 358 ? Wrap16(angle - 358) : Wra
 
 void HandleKey(State& s, uint8_t code) {
   switch (frame::ToUpperCase(code)) {
-    case 27:
+    case frame::kEscape:
       s.QuitRequested = true;
       break;
     case 'X':

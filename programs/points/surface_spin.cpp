@@ -34,14 +34,9 @@ void BuildSurface(PointArray& model) {
 }
 
 void BuildPalette(mode13::PaletteBuffer& palette) {
-  const auto set = [&palette](int entry, int red, int green, int blue) {
-    palette[3 * entry] = static_cast<uint8_t>(red);
-    palette[3 * entry + 1] = static_cast<uint8_t>(green);
-    palette[3 * entry + 2] = static_cast<uint8_t>(blue);
-  };
   for (int i = 1; i <= 64; ++i) {
-    set(i, 7 * (64 - i) / 10, 0, 0);  // red ramp, 1..64: trunc((64 - i) x 0.7) in integers
-    set(64 + i, 0, 0, 64 - i);        // blue ramp, 65..128
+    mode13::SetPaletteEntry(palette, i, 7 * (64 - i) / 10, 0, 0);  // red ramp, 1..64: trunc((64 - i) x 0.7) in integers
+    mode13::SetPaletteEntry(palette, 64 + i, 0, 0, 64 - i);        // blue ramp, 65..128
   }
 }
 
@@ -105,7 +100,7 @@ void DrawFrame(State& s) {
   DrawPoints(s.CurrentPoints);
 }
 
-bool EscapeRead() { return frame::KeyAvailable() && frame::ReadKeyCode() == 27; }
+bool EscapeRead() { return frame::KeyAvailable() && frame::ReadKeyCode() == frame::kEscape; }
 
 void Body() {
   const auto s = std::make_unique<State>();

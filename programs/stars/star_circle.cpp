@@ -41,11 +41,10 @@ void MoveStars(State& s) {
 }
 
 bool EndFrame(State& s) {
-  s.PathIndexX = s.PathIndexX >= PathLength ? 1 : static_cast<int16_t>(s.PathIndexX + 1);
-  s.PathIndexY = s.PathIndexY >= PathLength ? 1 : static_cast<int16_t>(s.PathIndexY + 1);
+  AdvancePath(s.PathIndexX, s.PathIndexY, PathLength);
   frame::DelayMs(100);
   // An extended key's first code is 0 and does not quit; its scan code does, a frame later.
-  return !(frame::KeyAvailable() && frame::ReadKeyCode() != 0);
+  return !(frame::KeyAvailable() && frame::ReadKeyCode() != frame::kExtendedKey);
 }
 
 void Body() {

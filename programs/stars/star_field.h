@@ -38,6 +38,12 @@ void BuildEllipsePath(std::array<int16_t, N>& pathX, std::array<int16_t, N>& pat
   }
 }
 
+// One step along the path: both indexes on by one, from its last entry back to 1.
+inline void AdvancePath(int16_t& pathIndexX, int16_t& pathIndexY, int pathLength) {
+  pathIndexX = pathIndexX >= pathLength ? 1 : static_cast<int16_t>(pathIndexX + 1);
+  pathIndexY = pathIndexY >= pathLength ? 1 : static_cast<int16_t>(pathIndexY + 1);
+}
+
 // Both images projected from centre (cx, cy); the red one 100 world units right.
 inline void ProjectStarFrom(Star& star, int16_t cx, int16_t cy) {
   using frame::Div16;

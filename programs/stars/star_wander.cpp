@@ -61,21 +61,20 @@ void EndFrame(State& s) {
   frame::DelayMs(100);
   if (frame::KeyAvailable()) {
     switch (frame::ReadKeyCode()) {
-      case 32:
+      case frame::kSpace:
         BuildPath(s);
         break;
-      case 27:
+      case frame::kEscape:
         s.QuitRequested = true;
         break;
-      case 0:
+      case frame::kExtendedKey:
         frame::ReadKeyCode();  // the extended key's scan code, discarded
         break;
       default:
         break;
     }
   }
-  s.PathIndexX = s.PathIndexX >= PathLength ? 1 : static_cast<int16_t>(s.PathIndexX + 1);
-  s.PathIndexY = s.PathIndexY >= PathLength ? 1 : static_cast<int16_t>(s.PathIndexY + 1);
+  AdvancePath(s.PathIndexX, s.PathIndexY, PathLength);
 }
 
 void Body() {
