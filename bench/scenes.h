@@ -41,7 +41,7 @@ struct StarWander {
   }
   static void Step(State& s) {
     stars::wander::MoveStars(s);
-    stars::AdvancePath(s.PathIndexX, s.PathIndexY, stars::wander::PathLength);
+    stars::AdvancePath(s);
   }
 };
 
@@ -54,7 +54,7 @@ struct StarCircle {
   static void SetUp(State& s) { stars::circle::SetUp(s); }
   static void Step(State& s) {
     stars::circle::MoveStars(s);
-    stars::AdvancePath(s.PathIndexX, s.PathIndexY, stars::circle::PathLength);
+    stars::AdvancePath(s);
   }
 };
 

@@ -11,13 +11,15 @@ namespace frame {
 
 // A unit's initialisation, run at start-up before the program's body.
 using UnitInit = void (*)();
+// The initialisations of the units a program links, in order; then empty.
+using UnitList = std::array<UnitInit, 4>;
 
 struct Program {
   std::string_view name;
   void (*body)();
-  std::array<UnitInit, 4> units;  // the initialisations of the units it links, in order; then empty
-  std::string_view scene;         // one line on what it shows
-  std::string_view keys;          // one line on its keys
+  UnitList units;
+  std::string_view scene;  // one line on what it shows
+  std::string_view keys;   // one line on its keys
 };
 
 struct RunResult {

@@ -4,7 +4,7 @@
 
 #include "frame/arith.h"
 #include "frame/runtime.h"
-#include "trig/trig.h"
+#include "programs/units.h"
 
 namespace cube::keys {
 
@@ -116,9 +116,7 @@ void Body() {
 
 namespace cube {
 const frame::Program kCubeKeys{
-    "cube_keys",
-    keys::Body,
-    {mode13::Init, trig::BuildTrigTables},
+    "cube_keys", keys::Body, programs::kDisplayAndTrigUnits,
     "a wireframe cube turned by the user; where the views cross, the colours mix",
     "arrows, Page Up, Page Down, End change three turning speeds; Space stops; Escape quits"};
 }

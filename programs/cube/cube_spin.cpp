@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "frame/runtime.h"
-#include "trig/trig.h"
+#include "programs/units.h"
 
 namespace cube::spin {
 
@@ -42,9 +42,6 @@ void Body() {
 }  // namespace cube::spin
 
 namespace cube {
-const frame::Program kCubeSpin{"cube_spin",
-                               spin::Body,
-                               {mode13::Init, trig::BuildTrigTables},
-                               "the same cube turning by itself about all three axes",
-                               "Escape quits"};
+const frame::Program kCubeSpin{"cube_spin", spin::Body, programs::kDisplayAndTrigUnits,
+                               "the same cube turning by itself about all three axes", "Escape quits"};
 }

@@ -7,6 +7,7 @@
 
 #include "frame/arith.h"
 #include "frame/runtime.h"
+#include "programs/units.h"
 
 namespace points::wave {
 
@@ -145,6 +146,6 @@ void Body() {
 }  // namespace points::wave
 
 namespace points {
-const frame::Program kPointWave{
-    "point_wave", wave::Body, {mode13::Init}, "1000 points flowing over a heaving sine-wave floor", "any key quits"};
+const frame::Program kPointWave{"point_wave", wave::Body, programs::kDisplayUnit,
+                                "1000 points flowing over a heaving sine-wave floor", "any key quits"};
 }

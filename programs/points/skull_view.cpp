@@ -4,6 +4,7 @@
 
 #include "frame/arith.h"
 #include "frame/runtime.h"
+#include "programs/units.h"
 #include "trig/trig.h"
 
 namespace points::skull {
@@ -133,9 +134,7 @@ void Body() {
 }  // namespace points::skull
 
 namespace points {
-const frame::Program kSkullView{"skull_view",
-                                skull::Body,
-                                {mode13::Init, trig::BuildTrigTables},
+const frame::Program kSkullView{"skull_view", skull::Body, programs::kDisplayAndTrigUnits,
                                 "a 700-point model read from skull.dot, turning about three axes",
                                 "X, Y, Z toggle the turning about each axis; Escape quits"};
 }

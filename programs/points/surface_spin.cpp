@@ -6,6 +6,7 @@
 
 #include "frame/arith.h"
 #include "frame/runtime.h"
+#include "programs/units.h"
 #include "trig/trig.h"
 
 namespace points::surface {
@@ -113,9 +114,6 @@ void Body() {
 }  // namespace points::surface
 
 namespace points {
-const frame::Program kSurfaceSpin{"surface_spin",
-                                  surface::Body,
-                                  {mode13::Init, trig::BuildTrigTables},
-                                  "a 100-point surface of revolution turning by itself",
-                                  "Escape quits"};
+const frame::Program kSurfaceSpin{"surface_spin", surface::Body, programs::kDisplayAndTrigUnits,
+                                  "a 100-point surface of revolution turning by itself", "Escape quits"};
 }

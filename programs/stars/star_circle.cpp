@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "frame/runtime.h"
+#include "programs/units.h"
 
 namespace stars::circle {
 
@@ -41,7 +42,7 @@ void MoveStars(State& s) {
 }
 
 bool EndFrame(State& s) {
-  AdvancePath(s.PathIndexX, s.PathIndexY, PathLength);
+  AdvancePath(s);
   frame::DelayMs(100);
   // An extended key's first code is 0 and does not quit; its scan code does, a frame later.
   return !(frame::KeyAvailable() && frame::ReadKeyCode() != frame::kExtendedKey);
@@ -59,9 +60,6 @@ void Body() {
 }  // namespace stars::circle
 
 namespace stars {
-const frame::Program kStarCircle{"star_circle",
-                                 circle::Body,
-                                 {mode13::Init},
-                                 "1300 stars streaming from a centre that travels around an ellipse",
-                                 "any key quits"};
+const frame::Program kStarCircle{"star_circle", circle::Body, programs::kDisplayUnit,
+                                 "1300 stars streaming from a centre that travels around an ellipse", "any key quits"};
 }

@@ -2,7 +2,6 @@
 // ellipse once every 200 frames; any key quits.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "frame/lifecycle.h"
@@ -14,14 +13,7 @@ namespace stars::circle {
 inline constexpr int StarCount = 1300;
 inline constexpr int PathLength = 200;
 
-struct State {
-  mode13::PaletteBuffer Palette;
-  std::array<Star, StarCount + 1> Stars;      // 1..StarCount
-  std::array<int16_t, PathLength + 1> PathX;  // 1..PathLength
-  std::array<int16_t, PathLength + 1> PathY;
-  int16_t PathIndexX;
-  int16_t PathIndexY;
-};
+struct State : StarField<StarCount, PathLength> {};
 
 void BuildPath(State& s);
 void SpawnStar(Star& star);

@@ -23,6 +23,25 @@ struct Star {
   uint16_t screenY;  // screen row of both
 };
 
+// The globals both starfields have: the palette, the stars (1..starCount) and
+// the path (1..pathLength) with the indexes of its column and row.
+template <int starCount, int pathLength>
+struct StarField {
+  mode13::PaletteBuffer Palette;
+  std::array<Star, starCount + 1> Stars;
+  std::array<int16_t, pathLength + 1> PathX;
+  std::array<int16_t, pathLength + 1> PathY;
+  int16_t PathIndexX;
+  int16_t PathIndexY;
+};
+
+// One step along the path: both indexes on by one, from its last entry back to 1.
+template <int starCount, int pathLength>
+void AdvancePath(StarField<starCount, pathLength>& field) {
+  field.PathIndexX = field.PathIndexX >= pathLength ? 1 : static_cast<int16_t>(field.PathIndexX + 1);
+  field.PathIndexY = field.PathIndexY >= pathLength ? 1 : static_cast<int16_t>(field.PathIndexY + 1);
+}
+
 // Entries 0..63 a blue ramp, 64..127 a red ramp at four fifths, the rest black.
 void BuildStarPalette(mode13::PaletteBuffer& palette);
 
@@ -36,12 +55,6 @@ void BuildEllipsePath(std::array<int16_t, N>& pathX, std::array<int16_t, N>& pat
     pathX[k] = static_cast<int16_t>(159 + std::trunc(rx * std::sin(k * step)));
     pathY[k] = static_cast<int16_t>(99 + std::trunc(ry * std::cos(k * step)));
   }
-}
-
-// One step along the path: both indexes on by one, from its last entry back to 1.
-inline void AdvancePath(int16_t& pathIndexX, int16_t& pathIndexY, int pathLength) {
-  pathIndexX = pathIndexX >= pathLength ? 1 : static_cast<int16_t>(pathIndexX + 1);
-  pathIndexY = pathIndexY >= pathLength ? 1 : static_cast<int16_t>(pathIndexY + 1);
 }
 
 // Both images projected from centre (cx, cy); the red one 100 world units right.

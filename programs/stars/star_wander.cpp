@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "frame/runtime.h"
+#include "programs/units.h"
 
 namespace stars::wander {
 
@@ -74,7 +75,7 @@ void EndFrame(State& s) {
         break;
     }
   }
-  AdvancePath(s.PathIndexX, s.PathIndexY, PathLength);
+  AdvancePath(s);
 }
 
 void Body() {
@@ -90,9 +91,7 @@ void Body() {
 }  // namespace stars::wander
 
 namespace stars {
-const frame::Program kStarWander{"star_wander",
-                                 wander::Body,
-                                 {mode13::Init},
+const frame::Program kStarWander{"star_wander", wander::Body, programs::kDisplayUnit,
                                  "1000 stars streaming from a rectangular outline that can wander on an ellipse",
                                  "Space starts the wandering; Escape quits"};
 }
