@@ -10,6 +10,7 @@
 
 #include "frame/keymap.h"
 #include "frame/web/dom_keys.h"
+#include "tests/support/seen_keys.h"
 #include "tools/recorder/key_list.h"
 
 #ifdef ANAGLYPH_HAVE_SDL_KEYS
@@ -19,22 +20,7 @@
 namespace frame {
 namespace {
 
-// What reached the machine from one keydown, in words the three paths share.
-struct Outcome {
-  int breaks = 0;
-  std::vector<BiosKey> keys;
-  std::string Show() const {
-    std::string out = breaks ? "break" : "";
-    for (const BiosKey& k : keys) out += " " + std::to_string(k.character) + "/" + std::to_string(k.scan);
-    return out.empty() ? "nothing" : out;
-  }
-};
-
-struct Seen final : InputSink {
-  Outcome outcome;
-  void PushKey(uint8_t character, uint8_t scan) override { outcome.keys.push_back({character, scan}); }
-  void Break() override { ++outcome.breaks; }
-};
+using testing_support::SeenKeys;
 
 struct Row {
   Key key;
@@ -168,26 +154,26 @@ const Mods kMods[] = {
 };
 #endif
 
-Outcome ThroughPage(const Row& row, int bits) {
-  Seen seen;
+std::string ThroughPage(const Row& row, int bits) {
+  SeenKeys seen;
   PressDomKey(row.dom, DomModifiers(bits), seen);
-  return seen.outcome;
+  return seen.Show();
 }
 
 // The recorder stores a parsed key and pushes it at its frame; a key that
 // would store nothing is refused when the list is read.
-Outcome ThroughRecorder(const char* name) {
-  Outcome outcome;
+std::string ThroughRecorder(const char* name) {
+  SeenKeys seen;
   const auto parsed = recorder::ParseKeyList(std::string("1:") + name);
   if (const auto* keys = std::get_if<std::vector<recorder::ScriptedKey>>(&parsed)) {
     const recorder::ScriptedKey& k = keys->at(0);
     if (k.isBreak) {
-      ++outcome.breaks;
+      seen.Break();
     } else {
-      outcome.keys.push_back({k.character, k.scan});
+      seen.PushKey(k.character, k.scan);
     }
   }
-  return outcome;
+  return seen.Show();
 }
 
 TEST(KeyPaths, EveryKeyIsInTheTableOnce) {
@@ -218,15 +204,15 @@ TEST(KeyPaths, EveryHostFindsTheSameKey) {
 TEST(KeyPaths, EveryKeyGivesTheSameCodeThroughEveryHost) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(KeyName(row.key));
-    const Outcome page = ThroughPage(row, 0);
+    const std::string page = ThroughPage(row, 0);
     if (row.recorder) {
-      EXPECT_EQ(ThroughRecorder(row.recorder).Show(), page.Show()) << "recorder " << row.recorder;
+      EXPECT_EQ(ThroughRecorder(row.recorder), page) << "recorder " << row.recorder;
     }
 #ifdef ANAGLYPH_HAVE_SDL_KEYS
     for (const Mods& m : kMods) {
-      Seen window;
+      SeenKeys window;
       PressSdlKey(static_cast<SDL_Scancode>(row.sdl), m.sdl, window);
-      EXPECT_EQ(window.outcome.Show(), ThroughPage(row, m.dom).Show()) << m.what;
+      EXPECT_EQ(window.Show(), ThroughPage(row, m.dom)) << m.what;
     }
 #endif
   }
@@ -246,13 +232,13 @@ TEST(KeyPaths, DiscardedAndBreakKeys) {
     for (const Row& row : kRows) {
       if (row.key != c.key || !row.recorder) continue;
       SCOPED_TRACE(KeyName(row.key));
-      EXPECT_EQ(ThroughPage(row, c.dom).Show(), c.expected) << c.dom;
+      EXPECT_EQ(ThroughPage(row, c.dom), c.expected) << c.dom;
       if (c.dom == 0) {
-        EXPECT_EQ(ThroughRecorder(row.recorder).Show(), c.expected);
+        EXPECT_EQ(ThroughRecorder(row.recorder), c.expected);
       }
     }
   }
-  EXPECT_EQ(ThroughRecorder("CtrlBreak").Show(), "break");
+  EXPECT_EQ(ThroughRecorder("CtrlBreak"), "break");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/seen_keys.h"
+
 namespace frame {
 namespace {
 
@@ -258,25 +260,14 @@ TEST(KeyModel, BreakKeys) {
   }
 }
 
-// The sink every host hands its keys to, as the machine sees them.
-struct SeenKeys final : InputSink {
-  std::vector<BiosKey> keys;
-  int breaks = 0;
-  void PushKey(uint8_t character, uint8_t scan) override { keys.push_back({character, scan}); }
-  void Break() override { ++breaks; }
-};
-
 TEST(KeyModel, PressKeyHandsOnWhatTheKeyDoes) {
-  SeenKeys seen;
+  testing_support::SeenKeys seen;
   PressKey({Key::A, kShift}, seen);
   PressKey({Key::F11, kNoMods}, seen);  // discarded: nothing at all
   PressKey({Key::Pause, kNoMods}, seen);
   PressKey({Key::C, kCtrl}, seen);
   PressKey({Key::Up, kNoMods}, seen);
-  EXPECT_EQ(seen.breaks, 1);
-  ASSERT_EQ(seen.keys.size(), 2u);
-  EXPECT_EQ(seen.keys[0], (BiosKey{'A', 0x1E}));
-  EXPECT_EQ(seen.keys[1], (BiosKey{0, 0x48}));
+  EXPECT_EQ(seen.Show(), "65/30 break 0/72");
 }
 
 // Every key has one name, and the name leads back to the key alone.

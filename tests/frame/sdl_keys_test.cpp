@@ -9,16 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/seen_keys.h"
+
 namespace frame {
 namespace {
-
-struct Seen final : InputSink {
-  std::string got;
-  void PushKey(uint8_t character, uint8_t scan) override {
-    got += (got.empty() ? "" : " ") + std::to_string(character) + "/" + std::to_string(scan);
-  }
-  void Break() override { got += (got.empty() ? "" : " ") + std::string("break"); }
-};
 
 TEST(SdlKeys, ByLabelOnAGermanLayout) {
   struct Case {
@@ -37,8 +31,8 @@ TEST(SdlKeys, ByLabelOnAGermanLayout) {
       {"Alt+Z: the text is not the key's", SDL_SCANCODE_Y, KMOD_LALT, SDLK_z, "z", "0/21"},
       {"o umlaut", SDL_SCANCODE_SEMICOLON, 0, 0xF6, "\xC3\xB6", "148/39"},
       {"AltGr+Q reported as the right Alt", SDL_SCANCODE_Q, KMOD_RALT, SDLK_q, "@", "64/16"},
-      {"AltGr+E: the euro sign the PC lacks", SDL_SCANCODE_E, KMOD_RALT, SDLK_e, "\xE2\x82\xAC", ""},
-      {"a dead key: nothing yet", SDL_SCANCODE_GRAVE, 0, SDLK_CARET, "", ""},
+      {"AltGr+E: the euro sign the PC lacks", SDL_SCANCODE_E, KMOD_RALT, SDLK_e, "\xE2\x82\xAC", "nothing"},
+      {"a dead key: nothing yet", SDL_SCANCODE_GRAVE, 0, SDLK_CARET, "", "nothing"},
       {"then a space: the accent alone", SDL_SCANCODE_SPACE, 0, SDLK_SPACE, "^", "94/57"},
       {"Escape, no text", SDL_SCANCODE_ESCAPE, 0, SDLK_ESCAPE, "", "27/1"},
       {"an arrow, no text", SDL_SCANCODE_LEFT, 0, SDLK_LEFT, "", "0/75"},
@@ -48,11 +42,11 @@ TEST(SdlKeys, ByLabelOnAGermanLayout) {
       {"no text input, no symbol: the US layout", SDL_SCANCODE_Y, 0, SDLK_UNKNOWN, std::nullopt, "121/21"},
   };
   for (const Case& c : cases) {
-    Seen seen;
+    testing_support::SeenKeys seen;
     const std::optional<std::string_view> text =
         c.text ? std::optional<std::string_view>(*c.text) : std::optional<std::string_view>();
     PressSdlKey(c.code, c.mod, seen, c.symbol, text);
-    EXPECT_EQ(seen.got, c.expected) << c.what;
+    EXPECT_EQ(seen.Show(), c.expected) << c.what;
   }
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/seen_keys.h"
+
 namespace {
 
 using frame::BiosKey;
@@ -19,15 +21,10 @@ constexpr int kAlt = 4;
 constexpr int kCaps = 8;
 constexpr int kNum = 16;
 
-struct Seen final : frame::InputSink {
-  std::vector<BiosKey> keys;
-  int breaks = 0;
-  void PushKey(uint8_t character, uint8_t scan) override { keys.push_back({character, scan}); }
-  void Break() override { ++breaks; }
-};
+using testing_support::SeenKeys;
 
-Seen Press(const char* code, int bits = 0) {
-  Seen seen;
+SeenKeys Press(const char* code, int bits = 0) {
+  SeenKeys seen;
   frame::PressDomKey(code, DomModifiers(bits), seen);
   return seen;
 }
@@ -66,7 +63,7 @@ TEST(DomKeys, CodesReachTheProgramAsBiosKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    const Seen seen = Press(c.code, c.modifiers);
+    const SeenKeys seen = Press(c.code, c.modifiers);
     EXPECT_EQ(seen.breaks, 0);
     ASSERT_EQ(seen.keys.size(), 1u);
     EXPECT_EQ(seen.keys[0], (BiosKey{c.character, c.scan}));
@@ -78,7 +75,7 @@ TEST(DomKeys, KeysWithoutABiosCodeAreDropped) {
                            "F0", "F13", "F01", "Numpad", "Digit10", ""}) {
     SCOPED_TRACE(code);
     EXPECT_FALSE(frame::KeyFromDomCode(code).has_value());
-    const Seen seen = Press(code);
+    const SeenKeys seen = Press(code);
     EXPECT_EQ(seen.breaks, 0);
     EXPECT_TRUE(seen.keys.empty());
   }
@@ -104,11 +101,11 @@ TEST(DomKeys, EveryKeyHasTheCodeThatNamesIt) {
 TEST(DomKeys, CtrlBreakStopsInsteadOfTyping) {
   for (const auto& [code, bits] : {std::pair{"Pause", kCtrl}, {"KeyC", kCtrl}, {"Cancel", 0}}) {
     SCOPED_TRACE(code);
-    const Seen seen = Press(code, bits);
+    const SeenKeys seen = Press(code, bits);
     EXPECT_EQ(seen.breaks, 1);
     EXPECT_TRUE(seen.keys.empty());
   }
-  const Seen c = Press("KeyC");
+  const SeenKeys c = Press("KeyC");
   EXPECT_EQ(c.breaks, 0);
   ASSERT_EQ(c.keys.size(), 1u);
   EXPECT_EQ(c.keys[0], (BiosKey{'c', 0x2E}));

@@ -12,16 +12,10 @@
 #include "frame/lifecycle.h"
 #include "frame/web/dom_keys.h"
 #include "programs/registry.h"
+#include "tests/support/seen_keys.h"
 #include "tools/recorder/key_list.h"
 
 namespace {
-
-struct Seen final : frame::InputSink {
-  std::vector<frame::BiosKey> keys;
-  int breaks = 0;
-  void PushKey(uint8_t character, uint8_t scan) override { keys.push_back({character, scan}); }
-  void Break() override { ++breaks; }
-};
 
 TEST(ScreenKeys, EachButtonTypesWhatItsNameTypesInTheRecorder) {
   for (const frame::Program* program : programs::AllPrograms()) {
@@ -40,7 +34,7 @@ TEST(ScreenKeys, EachButtonTypesWhatItsNameTypesInTheRecorder) {
       ASSERT_NE(scripted, nullptr) << "not a recorder key";
       ASSERT_EQ(scripted->size(), 1u);
 
-      Seen sent;  // what the button's code does on the page
+      testing_support::SeenKeys sent;  // what the button's code does on the page
       frame::PressDomKey(frame::DomCodeOf(press->key), {}, sent);
       EXPECT_EQ(sent.breaks, 0);
       ASSERT_EQ(sent.keys.size(), 1u);
