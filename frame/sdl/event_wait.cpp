@@ -2,6 +2,8 @@
 
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +28,10 @@ void EventWait::Attach(SDL_Window* window) {
   auto connection = reinterpret_cast<int (*)(void*)>(SDL_LoadFunction(x11, "XConnectionNumber"));
   SDL_UnloadObject(x11);  // SDL keeps it loaded
   if (!queued_ || !flush_ || !connection) return;
+  // The time is kept by a timer of its own: a poll's own timeout may run late
+  // by a thousandth of it (100 us of a 100 ms frame), a timer does not.
+  if (timer_ < 0) timer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+  if (timer_ < 0) return;
   display_ = info.info.x11.display;
   fd_ = connection(display_);
 #else
@@ -38,6 +44,10 @@ void EventWait::Detach() {
   fd_ = -1;
 }
 
+EventWait::~EventWait() {
+  if (timer_ >= 0) ::close(timer_);
+}
+
 EventWait::Woken EventWait::Wait(uint64_t ns, SDL_Event& event) {
   if (display_) {
     constexpr int kQueuedAlready = 0;
@@ -46,12 +56,15 @@ EventWait::Woken EventWait::Wait(uint64_t ns, SDL_Event& event) {
         SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       return Woken::Activity;
     }
-    flush_(display_);  // what the window asked of the server goes out before the sleep
-    pollfd watched[2] = {{fd_, POLLIN, 0}, {BreakSignals::WakeFd(), POLLIN, 0}};
-    const timespec timeout{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-    if (::ppoll(watched, watched[1].fd >= 0 ? 2 : 1, &timeout, nullptr) == 0) return Woken::Timeout;
-    if (watched[1].revents) BreakSignals::Drain();
-    return Woken::Activity;
+    flush_(display_);      // what the window asked of the server goes out before the sleep
+    itimerspec timeout{};  // setting it anew also forgets an expiry not read
+    timeout.it_value = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    if (ns == 0 || ::timerfd_settime(timer_, 0, &timeout, nullptr) != 0) return Woken::Timeout;
+    pollfd watched[3] = {{timer_, POLLIN, 0}, {fd_, POLLIN, 0}, {BreakSignals::WakeFd(), POLLIN, 0}};
+    if (::ppoll(watched, watched[2].fd >= 0 ? 3 : 2, nullptr, nullptr) < 0) return Woken::Activity;  // a signal
+    if (watched[2].revents) BreakSignals::Drain();
+    if (watched[1].revents || watched[2].revents) return Woken::Activity;
+    return Woken::Timeout;
   }
   if (ns > 2'000'000) {
     // In slices of at most 50 ms: a signal does not cut SDL's wait short. The

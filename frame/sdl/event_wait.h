@@ -1,7 +1,7 @@
 // Sleeping until the window has something to say, a break signal has come or
-// a time is up, whichever is first. Under X the window system's connection and
-// the signals' pipe are watched together up to the time, to the nanosecond:
-// one wake-up for a wait of any length. Elsewhere SDL's own wait, in slices
+// a time is up, whichever is first. Under X the window system's connection,
+// the signals' pipe and a timer are watched together: one wake-up for a wait
+// of any length, on time to the microsecond. Elsewhere SDL's own wait, in slices
 // short enough for a signal to be seen soon.
 #pragma once
 
@@ -13,6 +13,11 @@ namespace frame {
 
 class EventWait {
  public:
+  EventWait() = default;
+  ~EventWait();
+  EventWait(const EventWait&) = delete;
+  EventWait& operator=(const EventWait&) = delete;
+
   // Watches window's connection from now on (nothing to do where there is none to watch).
   void Attach(SDL_Window* window);
   void Detach();
@@ -30,6 +35,7 @@ class EventWait {
   using Flush = int (*)(void*);
   void* display_ = nullptr;  // the X connection, when watched
   int fd_ = -1;
+  int timer_ = -1;           // a timerfd, for the time
   Queued queued_ = nullptr;  // XEventsQueued
   Flush flush_ = nullptr;    // XFlush
 };
