@@ -26,15 +26,26 @@ double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-bool HasPicture(Display* display, Window window) {
-  XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return false;
+constexpr unsigned long kGrey = 0x808080;
+
+// Whether the window's centre is drawn on (no longer the grey showing through).
+bool Drawn(Display* display, Window window, const XWindowAttributes& attributes) {
+  XImage* image = XGetImage(display, window, attributes.width / 2, attributes.height / 2, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return false;
+  const bool drawn = (XGetPixel(image, 0, 0) & 0xFFFFFF) != kGrey;
+  XDestroyImage(image);
+  return drawn;
+}
+
+// Whether a pixel of the window is neither grey nor black: a picture.
+bool Lit(Display* display, Window window, const XWindowAttributes& attributes) {
   XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
   if (!image) return false;
   bool lit = false;
   for (int y = 0; y < image->height && !lit; ++y) {
     for (int x = 0; x < image->width; ++x) {
-      if ((XGetPixel(image, x, y) & 0xFFFFFF) != 0) {
+      const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFF;
+      if (pixel != 0 && pixel != kGrey) {
         lit = true;
         break;
       }
@@ -60,6 +71,8 @@ int main(int argc, char** argv) {
   }
   XSetErrorHandler(IgnoreErrors);
   const Window root = DefaultRootWindow(display);
+  XSetWindowBackground(display, root, kGrey);
+  XClearWindow(display, root);
   XSelectInput(display, root, SubstructureNotifyMask);
   XSync(display, False);
 
@@ -71,6 +84,7 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   double mapMs = -1;
+  double drawnMs = -1;
   double pictureMs = -1;
   Window window = 0;
   while (pictureMs < 0 && MsSince(start) < 10000) {
@@ -87,14 +101,21 @@ int main(int argc, char** argv) {
       if (event.type == MapNotify && event.xmap.event == root) {
         window = event.xmap.window;
         mapMs = MsSince(start);
+        drawnMs = -1;
       } else if ((event.type == UnmapNotify && event.xunmap.window == window) ||
                  (event.type == DestroyNotify && event.xdestroywindow.window == window)) {
         window = 0;
       }
     }
-    if (window != 0 && HasPicture(display, window)) {
-      pictureMs = MsSince(start);
-      break;
+    XWindowAttributes attributes;
+    if (window != 0 && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+      // The centre alone while the window is not drawn yet (quick to read),
+      // then all of it for a picture.
+      if (drawnMs < 0 && Drawn(display, window, attributes)) drawnMs = MsSince(start);
+      if (drawnMs >= 0 && Lit(display, window, attributes)) {
+        pictureMs = MsSince(start);
+        break;
+      }
     }
     usleep(window ? 500 : 200);
   }
@@ -105,6 +126,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "window_start: no picture within 10 s\n");
     return 1;
   }
-  std::printf("%.1f %.1f\n", mapMs, pictureMs);
+  std::printf("%.1f %.1f %.1f\n", mapMs, drawnMs, pictureMs);
   return 0;
 }

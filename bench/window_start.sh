@@ -3,8 +3,11 @@
 #
 # Under an Xvfb of its own, each built program, and ./run cube_spin, is started
 # RUNS times (default 10) by bench's window_start, which reports when its
-# window was mapped and when the first picture was on it (the first pixel not
-# black), both in ms from the start. Prints the median and the slowest of each.
+# window was mapped, when the program's first frame was drawn on it (black as
+# that may be: cube_spin and surface_spin draw their first picture only after
+# their first 100 ms delay) and when the first picture was on it (the first
+# pixel not black), all in ms from the start. Prints the median and the
+# slowest of each.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 RUNS=${1:-10}
@@ -33,9 +36,9 @@ export DISPLAY=":$(head -1 "$WORK/display")"
 column() {
   cut -d' ' -f"$2" "$1" | sort -n | awk '{ v[NR] = $1 } END { printf "%9.1f %9.1f", v[int((NR + 1) / 2)], v[NR] }'
 }
-summary() { echo "$(column "$1" 1) | $(column "$1" 2)"; }
+summary() { echo "$(column "$1" 1) | $(column "$1" 2) | $(column "$1" 3)"; }
 
-printf '%-22s %9s %9s | %9s %9s\n' command map_med map_max pic_med pic_max
+printf '%-22s %9s %9s | %9s %9s | %9s %9s\n' command map_med map_max drawn_med drawn_max pic_med pic_max
 run() {  # run LABEL DIR COMMAND...
   local label=$1 dir=$2
   shift 2
