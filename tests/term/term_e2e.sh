@@ -14,6 +14,9 @@
 #             the one before; the program never sees them
 # After every way out, the terminal's settings (stty -g) and modes (alternate
 # screen, cursor, keypad) are what they were before the program.
+# Only the scenes' SECONDS is a time the programs must keep; every other wait
+# is for a condition, with a deadline (PATIENCE) far beyond what a loaded
+# machine needs.
 set -euo pipefail
 CASE=$1
 BUILD=$(cd "$2" && pwd)
@@ -24,6 +27,7 @@ SOCKET=
 COLUMNS_=160
 ROWS_=50
 BANNER="Written in a fit of 3D experimentation in 1993."
+PATIENCE=30
 unset DISPLAY
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
@@ -74,7 +78,7 @@ SCRIPT
   tm set -g remain-on-exit on
   MODES_BEFORE=$(modes)
   touch "$RUN/go"
-  wait_for "$RUN/pid" 5 || fail "$name did not start"
+  wait_for "$RUN/pid" $PATIENCE || fail "$name did not start"
   PID=$(cat "$RUN/pid")
 }
 
@@ -98,21 +102,48 @@ scene_shows() {
   "$BUILD/pane_check" scene "$WORK/pane.txt" "$COLUMNS_" "$ROWS_" >"$WORK/scene.txt"
 }
 
-# expect_scene NAME: within LIMIT seconds of the start.
+# expect_scene NAME [SECONDS]: within SECONDS (default PATIENCE) of the start.
 expect_scene() {
-  local start=$(date +%s%N) now
+  local limit=${2:-$PATIENCE} start=$(date +%s%N) now
   while ! scene_shows; do
     now=$(date +%s%N)
-    [ $(((now - start) / 1000000)) -lt $((LIMIT * 1000)) ] || fail "$1: no red and blue scene within $LIMIT s: $(cat "$WORK/scene.txt")"
+    [ $(((now - start) / 1000000)) -lt $((limit * 1000)) ] || fail "$1: no red and blue scene within $limit s: $(cat "$WORK/scene.txt")"
     kill -0 "$PID" 2>/dev/null || fail "$1 ended before its scene showed"
     sleep 0.1
   done
 }
 
+# until_pane WHAT CONDITION: captures the pane until CONDITION (a command)
+# holds; else fails saying WHAT, and what the condition last put in $seen.
+until_pane() {
+  local i
+  seen=
+  for i in $(seq $((PATIENCE * 10))); do
+    capture
+    eval "$2" && return 0
+    sleep 0.1
+  done
+  fail "$1${seen:+ (seen: $seen)}"
+}
+
+# extent_is "COLUMN ROW ROWS": where the picture is in the pane.
+extent_is() {
+  seen=$("$BUILD/pane_check" extent "$WORK/pane.txt" "$COLUMNS_" "$ROWS_")
+  [ "$seen" = "$1" ]
+}
+
+# expect_still: until two captures a tenth of a second apart agree, so the
+# picture is whole (not caught half drawn); it stays in $WORK/still.txt.
+expect_still() {
+  capture
+  cp "$WORK/pane.txt" "$WORK/still.txt"
+  until_pane "the picture never held still" 'cmp -s "$WORK/still.txt" "$WORK/pane.txt" || { cp "$WORK/pane.txt" "$WORK/still.txt"; false; }'
+}
+
 # ended CODE [banner|nobanner|TEXT]: the program ended with CODE and gave the terminal back.
 ended() {
   local code=$1 want=${2:-}
-  wait_for "$RUN/after" 10 || fail "the program did not end"
+  wait_for "$RUN/after" $PATIENCE || fail "the program did not end"
   [ "$(cat "$RUN/rc")" = "$code" ] || fail "exit code $(cat "$RUN/rc"), not $code"
   cmp -s "$RUN/before" "$RUN/after" || fail "stty -g before: $(cat "$RUN/before"), after: $(cat "$RUN/after")"
   local after
@@ -132,7 +163,7 @@ case $CASE in
   scenes)
     for name in cube_keys cube_spin star_wander star_circle point_wave skull_view surface_spin; do
       start "$name" "$name"
-      expect_scene "$name"
+      expect_scene "$name" "$LIMIT"
       echo "$name: $(cat "$WORK/scene.txt")"
       case $name in
         star_circle | point_wave) tm send-keys q ;;
@@ -144,19 +175,14 @@ case $CASE in
   keys)
     start cube_keys keys
     expect_scene cube_keys
+    expect_still
+    sleep 0.5  # what a key would have shown by now (ten frames or more)
     capture
-    cp "$WORK/pane.txt" "$WORK/still1.txt"
-    sleep 0.5
-    capture
-    cmp -s "$WORK/still1.txt" "$WORK/pane.txt" || fail "cube_keys turned before a key"
+    cmp -s "$WORK/still.txt" "$WORK/pane.txt" || fail "cube_keys turned before a key"
     tm send-keys Right
-    sleep 0.5
-    capture
-    cp "$WORK/pane.txt" "$WORK/turning1.txt"
-    sleep 0.3
-    capture
-    ! cmp -s "$WORK/still1.txt" "$WORK/turning1.txt" || fail "cube_keys did not turn after Right"
-    ! cmp -s "$WORK/turning1.txt" "$WORK/pane.txt" || fail "cube_keys stopped turning after Right"
+    until_pane "cube_keys did not turn after Right" '! cmp -s "$WORK/still.txt" "$WORK/pane.txt"'
+    cp "$WORK/pane.txt" "$WORK/turning.txt"
+    until_pane "cube_keys stopped turning after Right" '! cmp -s "$WORK/turning.txt" "$WORK/pane.txt"'
     tm send-keys Escape
     ended 0 banner
     ;;
@@ -191,20 +217,14 @@ case $CASE in
   resize)
     start cube_spin resize
     expect_scene cube_spin
-    tm capture-pane -p -e -N >"$WORK/pane.txt"
-    extent=$("$BUILD/pane_check" extent "$WORK/pane.txt" "$COLUMNS_" "$ROWS_")
-    [ "$extent" = "13 0 50" ] || fail "the picture starts at column, row and spans rows $extent, not 13 0 50"
+    until_pane "the picture does not start at column 13, row 0 and span 50 rows" 'extent_is "13 0 50"'
+    # The pane's screen cleared behind the program's back, before the resize:
+    # only the whole picture drawn anew after it fills the pane again.
+    tm send-keys -R
     COLUMNS_=100
     ROWS_=40
     tm resize-window -x "$COLUMNS_" -y "$ROWS_"
-    tm send-keys -R  # the pane's screen cleared behind the program's back: only a redraw fills it
-    for i in $(seq 50); do
-      tm capture-pane -p -e -N >"$WORK/pane.txt"
-      extent=$("$BUILD/pane_check" extent "$WORK/pane.txt" "$COLUMNS_" "$ROWS_")
-      [ "$extent" = "0 1 38" ] && break
-      sleep 0.1
-    done
-    [ "$extent" = "0 1 38" ] || fail "after the resize the picture starts at column, row and spans rows $extent, not 0 1 38"
+    until_pane "after the resize the picture does not start at column 0, row 1 and span 38 rows" 'extent_is "0 1 38"'
     expect_scene cube_spin
     tm send-keys Escape
     ended 0 banner
@@ -212,21 +232,12 @@ case $CASE in
   views)
     start cube_spin views
     expect_scene cube_spin
-    colours() {
-      capture
-      "$BUILD/pane_check" colours "$WORK/pane.txt" "$COLUMNS_" "$ROWS_"
+    # until_colours CONDITION-ON-COUNTS: until the pane's colours meet it.
+    count_colours() {
+      seen=$("$BUILD/pane_check" colours "$WORK/pane.txt" "$COLUMNS_" "$ROWS_")
+      read -r _ red _ blue _ cyan _ grey <<<"$seen"
     }
-    # until CONDITION-ON-COUNTS: waits up to 3 s for the pane's colours.
-    until_colours() {
-      local i counts
-      for i in $(seq 30); do
-        counts=$(colours)
-        read -r _ red _ blue _ cyan _ grey <<<"$counts"
-        eval "$1" && return 0
-        sleep 0.1
-      done
-      fail "the pane's colours ($counts) never met: $1"
-    }
+    until_colours() { until_pane "the pane's colours never met: $1" "count_colours && $1"; }
     tm send-keys C-F6
     until_colours '[ "$blue" -eq 0 ] && [ "$cyan" -gt 0 ] && [ "$red" -gt 0 ]'
     tm send-keys C-S-F6
