@@ -159,7 +159,9 @@ void TermHost::Flush() {
   if (!pending_.empty() || !dirty_ || !graphics_) return;
   dirty_ = false;
   const size_t before = pending_.size();
-  RenderView(view_, Now(), pixels_.data(), dac_.data(), picture_);
+  const uint64_t now = Now();
+  RenderView(view_, now, pixels_.data(), dac_.data(), picture_);
+  viewChange_ = NextViewChange(view_, now);
   if (!screen_->Render(picture_, pending_)) return;
   if (presentLog_) {
     std::fprintf(presentLog_, "%llu %zu\n", static_cast<unsigned long long>(Now()), pending_.size() - before);
@@ -195,7 +197,8 @@ void TermHost::PollInput(InputSink& sink) {
     break;
   }
   keys_->Expire(Now(), sink);
-  if (havePicture_ && NextViewChange(view_, 0)) dirty_ = true;  // the picture itself changes with time
+  // The picture itself changes with time (the wiggle's next eye).
+  if (havePicture_ && viewChange_ && Now() >= *viewChange_) dirty_ = true;
   Flush();
 }
 

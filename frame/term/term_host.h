@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "frame/host.h"
@@ -57,6 +58,7 @@ class TermHost final : public Host {
   std::unique_ptr<TermKeyDecoder> keys_;
   View view_;
   ViewPicture picture_;
+  std::optional<uint64_t> viewChange_;  // when the picture drawn last would look different, still
   bool graphics_ = false;
   bool dirty_ = false;  // a picture waits to be drawn
   bool havePicture_ = false;

@@ -11,7 +11,8 @@
 #   error     skull_view without its point file: 2, the report on the screen
 #   resize    the picture follows the terminal's size: 4:3, centred, all of it drawn anew
 #   views     Ctrl+F6 shows the next view (red-cyan: cyan for blue), Ctrl+Shift+F6
-#             the one before; the program never sees them
+#             the one before; the program never sees them; --view; the wiggle
+#             turns on a still frame too
 # After every way out, the terminal's settings (stty -g) and modes (alternate
 # screen, cursor, keypad) are what they were before the program.
 # Only the scenes' SECONDS is a time the programs must keep; every other wait
@@ -50,8 +51,10 @@ tm() { tmux -S "$SOCKET" "$@"; }
 # The program's command, started plainly: with no display it takes the
 # terminal. ARGS, when set, follow it.
 ARGS=
+# VARIABLES, when set, are NAME=VALUE words for its environment.
+VARIABLES=
 command_for() {
-  echo "$BUILD/$1 $ARGS"
+  echo "${VARIABLES:+env $VARIABLES }$BUILD/$1 $ARGS"
 }
 
 # start NAME TAG [DIR]: a fresh pane running NAME in DIR (default data/, where
@@ -113,18 +116,20 @@ expect_scene() {
   done
 }
 
-# until_pane WHAT CONDITION: captures the pane until CONDITION (a command)
-# holds; else fails saying WHAT, and what the condition last put in $seen.
-until_pane() {
+# until_true WHAT CONDITION: until CONDITION (a command) holds; else fails
+# saying WHAT, and what the condition last put in $seen.
+until_true() {
   local i
   seen=
   for i in $(seq $((PATIENCE * 10))); do
-    capture
     eval "$2" && return 0
     sleep 0.1
   done
   fail "$1${seen:+ (seen: $seen)}"
 }
+
+# until_pane WHAT CONDITION: the same, on a fresh capture of the pane each time.
+until_pane() { until_true "$1" "capture && { $2; }"; }
 
 # extent_is "COLUMN ROW ROWS": where the picture is in the pane.
 extent_is() {
@@ -250,6 +255,15 @@ case $CASE in
     ARGS="--host terminal --view red-cyan"
     DISPLAY=:999 start cube_spin views_option
     until_colours '[ "$blue" -eq 0 ] && [ "$cyan" -gt 0 ] && [ "$red" -gt 0 ]'
+    tm send-keys Escape
+    ended 0 banner
+    # On a frame that holds still the wiggle's eyes still take turns, eight
+    # pictures a second where the anaglyph would need none after the first.
+    ARGS="--view wiggle"
+    VARIABLES="ANAGLYPH_PRESENT_LOG=$WORK/wiggle.log"
+    start cube_keys views_wiggle
+    until_true "the wiggle did not turn to the other eye on a still frame" \
+      'seen="$(cat "$WORK/wiggle.log" 2>/dev/null | wc -l) pictures"; [ "${seen% *}" -ge 4 ]'
     tm send-keys Escape
     ended 0 banner
     ;;
