@@ -69,13 +69,15 @@ void MaxReducer::Resize(int sourceWidth, int width, int height) {
 void MaxReducer::Reduce(const uint32_t* rgb, uint32_t* out) const {
   // The rows of each band first, byte by byte (a channel's maximum is its
   // byte's, and a loop over bytes vectorises), then the columns of each span.
-  alignas(32) uint8_t band[kMaxSourceWidth * 4];
+  // The band is pixels, reached as bytes (which any object may be); not the
+  // other way round, which would read bytes through another type.
+  alignas(32) uint32_t pixels[kMaxSourceWidth];
+  auto* band = reinterpret_cast<uint8_t*>(pixels);
   const auto* bytes = reinterpret_cast<const uint8_t*>(rgb);
   const int stride = sourceWidth_ * 4;
   for (int y = 0; y < height_; ++y) {
-    std::copy(bytes + rowFirst_[y] * stride, bytes + (rowFirst_[y] + 1) * stride, band);
+    std::copy(rgb + rowFirst_[y] * sourceWidth_, rgb + (rowFirst_[y] + 1) * sourceWidth_, pixels);
     for (int sy = rowFirst_[y] + 1; sy < rowLast_[y]; ++sy) MaxBytes(band, bytes + sy * stride, stride);
-    const auto* pixels = reinterpret_cast<const uint32_t*>(band);
     uint32_t* line = out + static_cast<size_t>(y) * width_;
     for (int x = 0; x < width_; ++x) {
       uint32_t m = pixels[columnFirst_[x]];
