@@ -93,7 +93,7 @@ ParsedHostOptions ParseHostOptions(const Program& program, int argc, const char*
                      std::to_string(kMaxHostScale))
       ->type_name("N")
       ->transform(ScaleCheck());
-  app.add_option("--host", host, "Where to show it; by default a window, where a display can be had")
+  app.add_option("--host", host, "Where to show it; by default a window where a display can be had, else this terminal")
       ->type_name("window|terminal")
       ->check(HostCheck());
   for (CLI::Option* option : app.get_options()) option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);

@@ -13,7 +13,7 @@
 namespace frame {
 
 enum class HostChoice : uint8_t {
-  Auto,      // a window where a display can be had
+  Auto,      // a window where a display can be had, else the terminal
   Window,    // --host window
   Terminal,  // --host terminal
 };

@@ -51,12 +51,6 @@ for p in "${PROGRAMS[@]}"; do
   [ -s "$dir/out" ] && fail "$p with no display wrote to standard output"
 done
 
-# Good options reach the host, which finds no display here: its one line, exit 1.
-run cube_spin --view parallel --scale 2 --fullscreen
-[ $status -eq 1 ] || fail "good options and no display: exit $status, not 1"
-grep -q "no display" "$dir/err" || fail "good options and no display: $(cat "$dir/err")"
-[ -s "$dir/out" ] && fail "good options and no display: wrote to standard output"
-
 # The terminal asked for where there is none is said plainly (exit 1: the options were right).
 run cube_spin --host terminal
 [ $status -eq 1 ] || fail "--host terminal exited $status, not 1"
