@@ -48,10 +48,12 @@ PictureMode ChoosePictureMode(const ChafaTermInfo* info, const char* colorterm, 
 ChafaTermInfo* TermInfoFor(PictureMode mode, char** environment) {
   ChafaTermDb* db = chafa_term_db_get_default();
   ChafaTermInfo* info = chafa_term_db_detect(db, environment);
-  const bool truecolour = mode != PictureMode::Colours256;
-  if (truecolour && !chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT)) {
-    // Without them a truecolour canvas prints no colour at all: take them
-    // from the description of a terminal known to have them.
+  const ChafaTermSeq colours =
+      mode == PictureMode::Colours256 ? CHAFA_TERM_SEQ_SET_COLOR_FGBG_256 : CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT;
+  if (!chafa_term_info_have_seq(info, colours)) {
+    // Without them a canvas prints no colour at all: take them from the
+    // description of a terminal known to have them. (The Linux console's
+    // lacks the 256 colours, which it shows as the nearest of its 16.)
     gchar term[] = "TERM=xterm-256color";
     gchar colorterm[] = "COLORTERM=truecolor";
     gchar* known[] = {term, colorterm, nullptr};

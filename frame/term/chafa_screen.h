@@ -22,8 +22,8 @@ bool IsPixelMode(PictureMode mode);
 // are; else symbols in truecolour where colorterm says so; else 256 colours.
 PictureMode ChoosePictureMode(const ChafaTermInfo* info, const char* colorterm, bool knowCellPixels);
 
-// The terminal's description for mode: Chafa's own, with the direct-colour
-// sequences added where truecolour is asked for and the description lacks them.
+// The terminal's description for mode: Chafa's own, with the colour
+// sequences the mode draws with added where the description lacks them.
 ChafaTermInfo* TermInfoFor(PictureMode mode, char** environment);
 
 class ChafaScreen {

@@ -38,10 +38,9 @@ struct Frame {
   ViewPicture picture;
 };
 
-ChafaTermInfo* InfoFor(PictureMode mode) {
-  gchar term[] = "TERM=xterm-256color";
+ChafaTermInfo* InfoFor(PictureMode mode, std::string term = "TERM=xterm-256color") {
   gchar colorterm[] = "COLORTERM=truecolor";
-  gchar* environment[] = {term, mode == PictureMode::TrueColour ? colorterm : nullptr, nullptr};
+  gchar* environment[] = {term.data(), mode == PictureMode::TrueColour ? colorterm : nullptr, nullptr};
   return TermInfoFor(mode, environment);
 }
 
@@ -128,25 +127,29 @@ TEST(ChafaScreen, DrawsTheExactCellsOfAKnownFrame) {
   EXPECT_EQ(Packed(terminal.At(44, 14).Lower()), 0x00FF00u);
 }
 
-// Without truecolour the cells carry palette indexes of the 256-colour cube.
+// Without truecolour the cells carry palette indexes of the 256-colour cube,
+// on the Linux console too, whose description lacks them.
 TEST(ChafaScreen, Uses256ColoursWithoutTruecolour) {
-  ChafaTermInfo* info = InfoFor(PictureMode::Colours256);
-  ChafaScreen screen(info, PictureMode::Colours256);
-  chafa_term_info_unref(info);
-  screen.Resize(40, 15, 0, 0);
-  Frame frame;
-  frame.Set(0, 0, 1);
-  frame.Set(319, 199, 2);
-  std::string out;
-  ASSERT_TRUE(screen.Render(frame.View(), out));
-  EXPECT_EQ(out.find("38;2;"), std::string::npos);
-  VtermScreen terminal(40, 15);
-  terminal.Feed(out);
-  EXPECT_EQ(terminal.At(0, 0).character, kUpper);
-  EXPECT_EQ(terminal.At(0, 0).Upper().index, 196);
-  EXPECT_EQ(terminal.At(0, 0).Lower().index, 16);
-  EXPECT_EQ(terminal.At(39, 14).Lower().index, 21);
-  EXPECT_EQ(terminal.At(20, 7).Upper().index, 16);
+  for (const char* term : {"TERM=xterm-256color", "TERM=linux"}) {
+    SCOPED_TRACE(term);
+    ChafaTermInfo* info = InfoFor(PictureMode::Colours256, term);
+    ChafaScreen screen(info, PictureMode::Colours256);
+    chafa_term_info_unref(info);
+    screen.Resize(40, 15, 0, 0);
+    Frame frame;
+    frame.Set(0, 0, 1);
+    frame.Set(319, 199, 2);
+    std::string out;
+    ASSERT_TRUE(screen.Render(frame.View(), out));
+    EXPECT_EQ(out.find("38;2;"), std::string::npos);
+    VtermScreen terminal(40, 15);
+    terminal.Feed(out);
+    EXPECT_EQ(terminal.At(0, 0).character, kUpper);
+    EXPECT_EQ(terminal.At(0, 0).Upper().index, 196);
+    EXPECT_EQ(terminal.At(0, 0).Lower().index, 16);
+    EXPECT_EQ(terminal.At(39, 14).Lower().index, 21);
+    EXPECT_EQ(terminal.At(20, 7).Upper().index, 16);
+  }
 }
 
 // After a resize the whole picture comes again, on a cleared screen.
@@ -250,11 +253,11 @@ TEST(ChoosePictureMode, PixelsWhereShownElseTruecolourWhereSaidElse256) {
 
 // Truecolour asked for on a terminal whose description lacks it still gives colour.
 TEST(TermInfoFor, AddsDirectColourWhereAskedAndMissing) {
-  gchar term[] = "TERM=tmux-256color";
-  gchar* environment[] = {term, nullptr};
-  ChafaTermInfo* info = TermInfoFor(PictureMode::TrueColour, environment);
-  EXPECT_TRUE(chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT));
-  chafa_term_info_unref(info);
+  for (const char* term : {"TERM=tmux-256color", "TERM=linux"}) {
+    ChafaTermInfo* info = InfoFor(PictureMode::TrueColour, term);
+    EXPECT_TRUE(chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT)) << term;
+    chafa_term_info_unref(info);
+  }
 }
 
 }  // namespace
