@@ -58,7 +58,7 @@ class TermHost final : public Host {
   std::unique_ptr<TermKeyDecoder> keys_;
   View view_;
   ViewPicture picture_;
-  std::optional<uint64_t> viewChange_;  // when the picture drawn last would look different, still
+  std::optional<uint64_t> viewChange_;  // when the last picture drawn looks different on the same frame
   bool graphics_ = false;
   bool dirty_ = false;  // a picture waits to be drawn
   bool havePicture_ = false;
