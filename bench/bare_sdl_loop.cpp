@@ -101,7 +101,10 @@ int main(int argc, char** argv) {
       SDL_RenderPresent(renderer);
     }
     const auto now = std::chrono::steady_clock::now();
-    if (log) std::fprintf(log, "%lld\n", static_cast<long long>((now - start).count()));
+    if (log) {
+      std::fprintf(log, "%lld\n", static_cast<long long>((now - start).count()));
+      std::fflush(log);  // as the programs' hosts write theirs
+    }
     if (now - start >= std::chrono::duration<double>(seconds)) break;
     next += interval;
     if (next < now) next = now;  // after a stall, on from now

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "frame/sdl/x_errors.h"
+
 namespace frame {
 
 std::string CheckDisplay() {
@@ -20,6 +22,7 @@ std::string CheckDisplay() {
     ::dup2(devNull, 2);
     ::close(devNull);
   }
+  SurviveXErrors();  // before SDL's start-up, which keeps it beneath its own
   const bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
   if (savedStderr >= 0) {
     ::dup2(savedStderr, 2);

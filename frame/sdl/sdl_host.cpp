@@ -11,6 +11,7 @@
 #include "frame/sdl/screenshot.h"
 #include "frame/sdl/sdl_keys.h"
 #include "frame/sdl/window_icon.h"
+#include "frame/sdl/x_errors.h"
 
 namespace frame {
 namespace {
@@ -47,6 +48,12 @@ SdlHost::SdlHost(std::string name, const HostOptions& options) : name_(std::move
   // A window surface of the window system's own, never one more renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Init(SDL_INIT_VIDEO);  // already, after the display check
+  NameXErrors(name_);
+  // The programs take no files: the window offers no drop target, so a
+  // drag over it is refused at once (and no drag source waits for answers).
+  for (const Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE}) {
+    SDL_EventState(type, SDL_DISABLE);
+  }
   start_ = SDL_GetPerformanceCounter();
   picture_.SetView(options_.view, 0);
   if (const char* path = std::getenv("ANAGLYPH_PRESENT_LOG"); path && *path) {
@@ -188,7 +195,11 @@ void SdlHost::SetVideoMode(VideoMode mode) {
 
 void SdlHost::Present(const uint8_t* pixels, const uint8_t* dac) {
   picture_.Show(pixels, dac, Now());
-  if (presentLog_) std::fprintf(presentLog_, "%llu\n", static_cast<unsigned long long>(Now()));
+  if (presentLog_) {
+    // At once, so that a watcher (the window tests) sees each present as it happens.
+    std::fprintf(presentLog_, "%llu\n", static_cast<unsigned long long>(Now()));
+    std::fflush(presentLog_);
+  }
 }
 
 void SdlHost::ToggleFullscreen() {

@@ -12,6 +12,9 @@
 #   screenshots        ./run skull_view from an empty directory: Ctrl+F5 saves there, says where
 #   point_file         skull_view without a usable skull.dot (missing, short, a FIFO, a pipe):
 #                      at once the runtime's report and a line on the file, its error code
+#   drag               a drag source gone in mid-drag: no drop offered, the X server's refusal survived
+# Every wait is for a condition (a window, a title, a size, a file, frames
+# presented, key codes read), never a fixed time: a loaded machine only slows it.
 set -euo pipefail
 CASE=$1
 BUILD=$(cd "$2" && pwd)
@@ -68,14 +71,33 @@ start_wm() {
 }
 
 # start NAME TAG [ARGS...]: runs build/NAME ARGS in $WORK, its output in
-# TAG.out and TAG.err; sets PID and WIN once its window is on the screen.
+# TAG.out and TAG.err, the times of its presents in TAG.presents; sets NAME,
+# TAG, PID and WIN once its window is on the screen.
 start() {
-  local name=$1 tag=$2
+  NAME=$1 TAG=$2
   shift 2
-  (cd "$WORK" && exec "$BUILD/$name" "$@" >"$WORK/$tag.out" 2>"$WORK/$tag.err") &
+  (cd "$WORK" && ANAGLYPH_PRESENT_LOG=$WORK/$TAG.presents exec "$BUILD/$NAME" "$@" >"$WORK/$TAG.out" \
+    2>"$WORK/$TAG.err") &
   PID=$!
   PIDS+=("$PID")
-  await_window "$name"
+  await_window "$NAME"
+}
+
+presents() { if [ -f "$WORK/$TAG.presents" ]; then wc -l <"$WORK/$TAG.presents"; else echo 0; fi; }
+
+# await_presents N: waits for the program last started to present N more
+# frames (up to 30 s); fails if it ends first. A screen grab after it sees
+# what the program drew after everything the test did before: each frame is
+# presented after the window's events are taken, and sent to the X server
+# before the next one.
+await_presents() {
+  local want=$(($(presents) + $1)) i
+  for i in $(seq 600); do
+    [ "$(presents)" -ge "$want" ] && return 0
+    kill -0 "$PID" 2>/dev/null || fail "$NAME ended while its frames were awaited"
+    sleep 0.05
+  done
+  fail "$NAME presented $(presents) of $want frames in 30 s"
 }
 
 # await_window NAME [SECONDS]: sets WIN once NAME's window (titled "NAME (view)")
@@ -93,8 +115,12 @@ await_window() {
   [ -n "$WIN" ] || fail "no window for $name"
   # No window manager: the keyboard goes where the pointer is.
   xdotool mousemove --window "$WIN" 20 20
-  xdotool windowfocus "$WIN" 2>/dev/null || true
-  sleep 0.5
+  for i in $(seq 100); do
+    xdotool windowfocus "$WIN" 2>/dev/null || true
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$((WIN))" ] && return 0
+    sleep 0.1
+  done
+  fail "$name's window never had the keyboard"
 }
 
 # finish TIMEOUT: waits for PID to end; sets RC.
@@ -111,37 +137,64 @@ finish() {
 
 geometry() { xdotool getwindowgeometry "$WIN" | sed -n 's/.*Geometry: //p'; }
 
-# expect_title TITLE: waits up to 5 s for the window's title.
+# expect_title TITLE: waits up to 10 s for the window's title.
 expect_title() {
   local i
-  for i in $(seq 50); do
-    [ "$(xdotool getwindowname "$WIN")" = "$1" ] && { sleep 0.3; return 0; }
+  for i in $(seq 100); do
+    [ "$(xdotool getwindowname "$WIN")" = "$1" ] && return 0
     sleep 0.1
   done
   fail "window titled \"$(xdotool getwindowname "$WIN")\", not \"$1\""
 }
 
-# expect_geometry WxH: waits up to 5 s for the window to take that size.
+# expect_geometry WxH: waits up to 10 s for the window to take that size.
 expect_geometry() {
   local i
-  for i in $(seq 50); do
-    [ "$(geometry)" = "$1" ] && { sleep 0.3; return 0; }
+  for i in $(seq 100); do
+    [ "$(geometry)" = "$1" ] && return 0
     sleep 0.1
   done
   fail "window is $(geometry), not $1"
 }
 
-# expect_file FILE: waits up to 5 s for FILE.
-expect_file() {
-  local i
-  for i in $(seq 50); do
-    [ -s "$1" ] && { sleep 0.2; return 0; }
+# expect_shot FILE [ERR]: waits up to 10 s for the line saying the screenshot
+# FILE is saved (in ERR, default the program's TAG.err), written after the
+# file is whole.
+expect_shot() {
+  local err=${2:-$WORK/$TAG.err} i
+  for i in $(seq 100); do
+    grep -qxF "$NAME: screenshot saved: $1" "$err" && { [ -s "$1" ] || fail "$(basename "$1") said saved, not there"; } &&
+      return 0
     sleep 0.1
   done
-  fail "no $(basename "$1")"
+  fail "no line saying $(basename "$1") was saved: $(grep screenshot "$err")"
 }
 
-grab() { import -window "$WIN" "$WORK/$1.png" || fail "no screen grab"; }
+# key_codes: the key codes the program (window_probe) has written, in one line.
+key_codes() { { grep -xE '[0-9]+' "$WORK/$TAG.err" || true; } | tr '\n' ' ' | sed 's/ $//'; }
+
+# type_keys KEY:CODES...: types each key and waits up to 10 s for the program
+# to have read exactly the codes it gives (none for some), so that a stall
+# never fills the 15 keys of the BIOS buffer; a key that gives nothing is
+# checked by the next one's codes.
+type_keys() {
+  local entry key want i
+  want=$(key_codes)
+  for entry in "$@"; do
+    key=${entry%%:*}
+    want="$want${want:+ }${entry#*:}"
+    want=${want% }
+    xdotool key "$key"
+    for i in $(seq 100); do
+      [ "$(key_codes | wc -w)" -ge "$(wc -w <<<"$want")" ] && break
+      kill -0 "$PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ "$(key_codes)" = "$want" ] || fail "after the key $key: codes [$(key_codes)], expected [$want]"
+  done
+}
+
+grab() { import -silent -window "$WIN" "$WORK/$1.png" || fail "no screen grab"; }
 
 check() { "$BUILD/window_check" "$@" || fail "window_check $*"; }
 
@@ -155,38 +208,36 @@ probe)
   # An icon, and a least size for the window manager to keep.
   xprop -id "$WIN" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "no 32 x 32 icon"
   xprop -id "$WIN" WM_NORMAL_HINTS | grep -q 'minimum size: 320 by 240' || fail "no minimum size of 320 x 240"
+  await_presents 3
   grab plain
   check window "$WORK/plain.png"
 
   xdotool key ctrl+F5
-  expect_file "$WORK/window_probe_0001.png"
+  expect_shot "$WORK/window_probe_0001.png"
   [ "$(cat "$WORK/window_probe_0000.png")" = keep ] || fail "Ctrl+F5 overwrote a file"
   check shot "$WORK/window_probe_0001.png"
 
-  # Keys as the BIOS gives them; Caps Lock reaches the letters only.
-  # The view keys are the window's: the program never sees them.
-  for k in a shift+a Caps_Lock a 1 Caps_Lock ctrl+a alt+x Left F1 F12 shift+F1 Return BackSpace Tab \
-    ctrl+Home alt+1 KP_Add Delete shift+bracketleft ctrl+F6 ctrl+shift+F6; do
-    xdotool key "$k"
-    sleep 0.06
-  done
-  xdotool key p
-  sleep 0.5
+  # Keys as the BIOS gives them, each with the codes it gives: Caps Lock
+  # reaches the letters only; F12 stores nothing, as the keyboard service the
+  # programs use discards it; the view keys are the window's, never the program's.
+  type_keys a:97 shift+a:65 Caps_Lock: a:65 1:49 Caps_Lock: ctrl+a:1 "alt+x:0 45" "Left:0 75" "F1:0 59" F12: \
+    "shift+F1:0 84" Return:13 BackSpace:8 Tab:9 "ctrl+Home:0 119" "alt+1:0 120" KP_Add:43 "Delete:0 83" \
+    shift+bracketleft:123 ctrl+F6: ctrl+shift+F6: p:112
+  await_presents 3
   grab recoloured
   check window "$WORK/recoloured.png" green
   xdotool key ctrl+F5
-  expect_file "$WORK/window_probe_0002.png"
+  expect_shot "$WORK/window_probe_0002.png"
   check shot "$WORK/window_probe_0002.png" green
   # Ctrl+Shift+F5: the picture as shown, 1280 x 960 through the sharp scaler.
   xdotool key ctrl+shift+F5
-  expect_file "$WORK/window_probe_0000_1280x960.png"
+  expect_shot "$WORK/window_probe_0000_1280x960.png"
   check window "$WORK/window_probe_0000_1280x960.png" green
-  grep -qx "window_probe: screenshot saved: $WORK/window_probe_0000_1280x960.png" "$WORK/probe.err" ||
-    fail "no line naming the shown screenshot: $(grep screenshot "$WORK/probe.err")"
 
   # Alt+Enter: the whole screen, the picture centred between bars; and back.
   xdotool key alt+Return
   expect_geometry 1280x1024
+  await_presents 3
   grab fullscreen
   check window "$WORK/fullscreen.png" green
   xdotool key alt+Return
@@ -195,37 +246,39 @@ probe)
   # A window of another shape: bars at the sides.
   xdotool windowsize "$WIN" 700 400
   expect_geometry 700x400
+  await_presents 3
   grab resized
   check window "$WORK/resized.png" green
 
-  # A held key repeats as the X server repeats it (after 660 ms, 25 a second).
+  # A held key repeats as the X server repeats it (after 660 ms, 25 a second):
+  # held until five repeats have come.
+  before=$(key_codes)
   xdotool keydown r
-  sleep 1.2
+  for i in $(seq 100); do
+    [ "$(key_codes | tr ' ' '\n' | grep -c '^114$')" -ge 6 ] && break
+    sleep 0.1
+  done
   xdotool keyup r
-  sleep 0.2
   xdotool key Escape
   finish 10
   [ "$RC" = 0 ] || fail "Escape gave exit code $RC"
+  got=$(key_codes)
+  [[ ${got#"$before "} =~ ^(114 ){6,}27$ ]] || fail "a held r and Escape gave [${got#"$before "}], not six or more 114s and 27"
   grep -qF "$BANNER" "$WORK/probe.out" || fail "no banner on standard output"
 
   # The renderer's two-pass scaling, which a graphics card gets, gives the same picture.
   ANAGLYPH_SCALER=gpu start window_probe gpu
+  await_presents 3
   grab gpu
   check window "$WORK/gpu.png"
   xdotool windowsize "$WIN" 1000 700
   expect_geometry 1000x700
+  await_presents 3
   grab gpu-resized
   check window "$WORK/gpu-resized.png"
   xdotool key Escape
   finish 10
   [ "$RC" = 0 ] || fail "Escape gave exit code $RC with the GPU scaling"
-  # F12 stores nothing: the keyboard service the programs use discards it.
-  expected="97 65 65 49 1 0 45 0 75 0 59 0 84 13 8 9 0 119 0 120 43 0 83 123 112"
-  got=$(grep -v screenshot "$WORK/probe.err" | tr '\n' ' ' | sed 's/ $//')
-  [ "${got%% 114 *}" = "$expected" ] || fail "key codes: got [$got], expected [$expected] first"
-  repeats=$(tr ' ' '\n' <<<"${got#"$expected"}" | grep -c '^114$' || true)
-  [ "$repeats" -ge 5 ] || fail "a held r came $repeats times: [$got]"
-  [ "${got##* }" = 27 ] || fail "key codes do not end with Escape: [$got]"
   ;;
 
 close_and_signals)
@@ -248,29 +301,27 @@ starfields)
   start_x
   start star_wander wander
   expect_geometry 960x720
-  sleep 1
+  await_presents 10
   grab wander
   check stars "$WORK/wander.png"
   xdotool key space
-  sleep 1
+  await_presents 10
   grab wandering
   check stars "$WORK/wandering.png"
-  xdotool key x  # not a key of star_wander's
-  sleep 0.3
-  kill -0 "$PID" || fail "star_wander ended on x"
+  xdotool key x      # not a key of star_wander's: it goes on
+  await_presents 3 # a key is read each frame
   xdotool key Escape
   finish 10
   [ "$RC" = 0 ] || fail "star_wander: Escape gave exit code $RC"
   grep -qF "$BANNER" "$WORK/wander.out" || fail "star_wander: no banner"
 
   start star_circle circle
-  sleep 1
+  await_presents 10
   grab circle
   check stars "$WORK/circle.png"
   xdotool key F11 F12 ctrl+F11 # no key at all to the programs: star_circle goes on
-  sleep 0.5
-  kill -0 "$PID" || fail "star_circle ended on F11 or F12"
-  xdotool key x  # any key
+  await_presents 3
+  xdotool key x # any key
   finish 10
   [ "$RC" = 0 ] || fail "star_circle: a key gave exit code $RC"
   grep -qF "$BANNER" "$WORK/circle.out" || fail "star_circle: no banner"
@@ -332,15 +383,9 @@ keys_by_label)
   start_x
   setxkbmap -display "$DISPLAY" de || fail "setxkbmap de"
   start window_probe german
-  for k in z y shift+z ctrl+z odiaeresis at ssharp alt+z Escape; do
-    xdotool key "$k"
-    sleep 0.06
-  done
+  type_keys z:122 y:121 shift+z:90 ctrl+z:26 odiaeresis:148 at:64 ssharp:225 "alt+z:0 21" Escape:27
   finish 10
   [ "$RC" = 0 ] || fail "Escape gave exit code $RC"
-  expected="122 121 90 26 148 64 225 0 21 27"
-  got=$(tr '\n' ' ' <"$WORK/german.err" | sed 's/ $//')
-  [ "$got" = "$expected" ] || fail "German keys: got [$got], expected [$expected]"
   ;;
 views)
   # The pair: an 8:3 window (the largest multiple of 640 x 240 that fits
@@ -350,10 +395,12 @@ views)
   start cube_spin pair --view parallel
   expect_title "cube_spin (parallel)"
   expect_geometry 640x240
+  await_presents 3
   grab parallel
   check pair "$WORK/parallel.png" parallel
   xdotool key ctrl+F6
   expect_title "cube_spin (cross)"
+  await_presents 3
   grab cross
   check pair "$WORK/cross.png" cross
   xdotool key ctrl+shift+F6
@@ -391,23 +438,24 @@ screenshots)
   ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
   mkdir "$WORK/empty"
   before=$(ls "$ROOT/data")
+  export ANAGLYPH_PRESENT_LOG=$WORK/skull.presents
   if [ "$BUILD" = "$ROOT/build" ]; then
     (cd "$WORK/empty" && exec "$ROOT/run" skull_view >"$WORK/skull.out" 2>"$WORK/skull.err") &
   else
     (cd "$ROOT/data" && ANAGLYPH_SCREENSHOT_DIR=$WORK/empty exec "$BUILD/skull_view" >"$WORK/skull.out" \
       2>"$WORK/skull.err") &
   fi
-  PID=$!
+  unset ANAGLYPH_PRESENT_LOG
+  PID=$! NAME=skull_view TAG=skull
   PIDS+=("$PID")
-  await_window skull_view 30  # ./run may check the build first
+  await_window skull_view 30 # ./run may check the build first
+  await_presents 1 # a screenshot is of a frame presented
   xdotool key ctrl+F5
-  expect_file "$WORK/empty/skull_view_0000.png"
-  grep -qx "skull_view: screenshot saved: $WORK/empty/skull_view_0000.png" "$WORK/skull.err" ||
-    fail "stderr does not name the file: $(cat "$WORK/skull.err")"
+  expect_shot "$WORK/empty/skull_view_0000.png"
   expect_title "skull_view (anaglyph) - saved skull_view_0000.png"
   "$BUILD/window_check" size "$WORK/empty/skull_view_0000.png" 320x200 || fail "not the exact frame"
   xdotool key ctrl+shift+F5
-  expect_file "$WORK/empty/skull_view_0000_1280x960.png"
+  expect_shot "$WORK/empty/skull_view_0000_1280x960.png"
   "$BUILD/window_check" size "$WORK/empty/skull_view_0000_1280x960.png" 1280x960 || fail "not the picture as shown"
   [ "$(ls "$ROOT/data")" = "$before" ] || fail "a file was left in data/"
   xdotool key Escape
@@ -454,6 +502,27 @@ point_file)
     [ "$(sed -n 2p "$WORK/$how.err")" = "$note" ] || fail "$how: the line after the report is not [$note]"
     cat "$WORK/$how.err"
   done
+  ;;
+drag)
+  # A drag source that goes away in mid-drag (its window gone before the
+  # answer): the programs take no files, so the window offers no drop; and
+  # the X server's refusal of the answer SDL still sends is told once and
+  # survived, where Xlib alone would end the program with exit code 1.
+  start_x
+  start window_probe drag
+  xprop -id "$WIN" XdndAware | grep -q 'not found' || fail "the window offers a drop: $(xprop -id "$WIN" XdndAware)"
+  "$BUILD/x_drag" "$WIN" || fail "x_drag"
+  await_presents 3
+  for _ in $(seq 100); do
+    grep -q '^window_probe: the X server refused a request (BadWindow' "$WORK/drag.err" && break
+    sleep 0.1
+  done
+  await_presents 3
+  xdotool key Escape
+  finish 10
+  [ "$RC" = 0 ] || fail "Escape after the drag gave exit code $RC"
+  grep -qF "$BANNER" "$WORK/drag.out" || fail "no banner after the drag"
+  [ "$(grep -c 'refused a request' "$WORK/drag.err")" = 1 ] || fail "the refusal not told once: $(cat "$WORK/drag.err")"
   ;;
 *)
   fail "unknown case"
