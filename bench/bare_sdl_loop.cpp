@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   SDL_Texture* texture = nullptr;
   SDL_Surface* converted = nullptr;  // surface mode: the picture in the window's format
   SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 320, 200, 8, SDL_PIXELFORMAT_INDEX8);
+  if (!picture) return Fail("SDL_CreateRGBSurfaceWithFormat (picture)");
   uint32_t colours[256];
   SDL_Color palette[256];
   for (int i = 0; i < 256; ++i) {

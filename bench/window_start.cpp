@@ -2,9 +2,10 @@
 // the screen. It starts the command, watches the X server for the first
 // top-level windows mapped, then reads the last one's pixels until one is not
 // black (the first picture shown), ends the command with SIGTERM and prints
-//   MAP_MS PICTURE_MS
-// when that window was mapped and when the picture was seen, both from the
-// moment the command was started. Run it on an X server with
+//   MAP_MS DRAWN_MS PICTURE_MS
+// when that window was mapped, when it was first drawn on (its centre no
+// longer the grey of the root showing through) and when the picture was seen,
+// all from the moment the command was started. Run it on an X server with
 // no window manager and no other clients.
 //
 //   window_start COMMAND [ARGS...]

@@ -18,7 +18,8 @@ std::string CheckDisplay() {
   // line below says it all.
   std::fflush(stderr);
   const int savedStderr = ::dup(2);
-  if (const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC); devNull >= 0) {
+  // Quiet only where standard error can be given back.
+  if (const int devNull = savedStderr >= 0 ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -1; devNull >= 0) {
     ::dup2(devNull, 2);
     ::close(devNull);
   }
