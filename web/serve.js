@@ -7,6 +7,7 @@
 const http = require('http');
 const fs = require('fs');
 const path = require('path');
+const { pipeline } = require('stream');
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -89,11 +90,18 @@ async function handle(request, response) {
     return;
   }
   const stream = fs.createReadStream(file.real);
+  const unreadable = (error) => fail(response, error);
+  stream.once('error', unreadable);
   stream.once('open', () => {
+    stream.off('error', unreadable);
     response.writeHead(200, headers);
-    stream.pipe(response);
+    // The file is closed however the answer ends: a visitor who leaves in the
+    // middle of a download must not keep it open, or enough of them would use
+    // up the descriptors and every later request would fail.
+    pipeline(stream, response, (error) => {
+      if (error && error.code !== 'ERR_STREAM_PREMATURE_CLOSE') console.error('serve.js: ' + error.message);
+    });
   });
-  stream.once('error', (e) => fail(response, e));
 }
 
 // An error inside one request ends that request only.

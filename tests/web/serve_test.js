@@ -34,13 +34,28 @@ function makeTree() {
   return { top, site };
 }
 
-function start(args) {
+// No answer within this long is a failure, not a wait for ever.
+const PATIENCE_MS = 30000;
+
+// The server on args; with a descriptor limit, started under it.
+function start(args, descriptorLimit = 0) {
   return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, [SERVER, ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const command = descriptorLimit
+      ? ['bash', ['-c', `ulimit -n ${descriptorLimit} && exec "$0" "$@"`, process.execPath, SERVER, ...args]]
+      : [process.execPath, [SERVER, ...args]];
+    const child = spawn(...command, { stdio: ['ignore', 'pipe', 'pipe'] });
+    const timer = setTimeout(() => {
+      child.kill();
+      reject(new Error(`the server did not start within ${PATIENCE_MS} ms`));
+    }, PATIENCE_MS);
     let stderr = '';
     child.stderr.on('data', (chunk) => (stderr += chunk));
-    child.once('exit', (code) => reject(new Error(`the server exited with ${code}: ${stderr}`)));
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`the server exited with ${code}: ${stderr}`));
+    });
     child.stdout.once('data', (chunk) => {
+      clearTimeout(timer);
       child.removeAllListeners('exit');
       const url = new URL(String(chunk).trim());
       resolve({ child, port: Number(url.port), stderr: () => stderr });
@@ -49,15 +64,16 @@ function start(args) {
 }
 
 // One request with its path sent exactly as given; a status of "no answer"
-// when the connection fails.
+// when the connection fails or the answer does not come.
 function request(port, method, target) {
   return new Promise((resolve) => {
-    const r = http.request({ host: '127.0.0.1', port, method, path: target }, (response) => {
+    const r = http.request({ host: '127.0.0.1', port, method, path: target, timeout: PATIENCE_MS }, (response) => {
       const chunks = [];
       response.on('data', (c) => chunks.push(c));
       response.on('end', () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks).toString() }));
     });
     r.on('error', (e) => resolve({ status: `no answer (${e.code})`, headers: {}, body: '' }));
+    r.on('timeout', () => r.destroy(Object.assign(new Error('timeout'), { code: 'a timeout' })));
     r.end();
   });
 }
@@ -66,6 +82,7 @@ function request(port, method, target) {
 function raw(port, bytes) {
   return new Promise((resolve) => {
     const socket = net.connect(port, '127.0.0.1', () => socket.end(bytes));
+    socket.setTimeout(PATIENCE_MS, () => socket.destroy());
     let reply = '';
     socket.on('data', (c) => (reply += c));
     socket.on('close', () => resolve(reply));
@@ -120,6 +137,31 @@ async function requests(site) {
   }
 }
 
+// Downloads given up half way, more of them than the server may open files:
+// each must close its file, or the server ends up answering nothing but 500.
+async function abandonedDownloads(site) {
+  fs.writeFileSync(path.join(site, 'big.data'), '');
+  fs.truncateSync(path.join(site, 'big.data'), 64 << 20);  // more than the sockets' buffers hold
+  const server = await start([site, '0'], 64);
+  try {
+    for (let i = 0; i < 100; ++i) {
+      await new Promise((resolve) => {
+        const r = http.get({ host: '127.0.0.1', port: server.port, path: '/big.data', timeout: PATIENCE_MS }, (response) => {
+          response.once('data', () => r.destroy());
+        });
+        r.on('close', resolve);
+        r.on('timeout', () => r.destroy());
+        r.on('error', () => {});
+      });
+    }
+    const good = await request(server.port, 'GET', '/index.html');
+    check(good.status === 200, `GET /index.html after 100 downloads given up: ${good.status}; ${server.stderr().trim().split('\n').pop()}`);
+  } finally {
+    server.child.kill();
+    fs.rmSync(path.join(site, 'big.data'));
+  }
+}
+
 // A mistake on the command line, or a port taken: one line on stderr, no stack trace.
 function oneLine(args, status, says, command = [process.execPath, SERVER]) {
   const result = spawnSync(command[0], [...command.slice(1), ...args], { encoding: 'utf8', timeout: 10000 });
@@ -151,6 +193,7 @@ async function commandLine(site) {
   const { top, site } = makeTree();
   try {
     await requests(site);
+    await abandonedDownloads(site);
     await commandLine(site);
   } finally {
     fs.rmSync(top, { recursive: true, force: true });
