@@ -24,6 +24,12 @@ const only = new RegExp(option('only', ''));
 
 const FRAME_BYTES = 64000 + 768;
 
+// How long any wait for the page may take. The waits are for conditions, so a
+// fast machine never waits this long; a slow or busy one (two cores, other
+// suites beside) gets time enough, and a page that never gets there still
+// fails instead of holding the suite.
+const PATIENCE_MS = 60000;
+
 // The recorder options each program is compared with; programs not listed
 // here get the default. Keys that end a program, switch its modes or stop it
 // are among them, so the exit status is compared too.
@@ -133,19 +139,41 @@ async function capturePresents(page) {
   });
 }
 
-async function waitState(page, state, timeout = 20000) {
-  await page.waitForFunction((s) => document.body.dataset.state === s, state, { timeout });
+async function waitState(page, state) {
+  await page.waitForFunction((s) => document.body.dataset.state === s, state);
 }
 
-// A fingerprint of what the canvas shows now.
-async function canvasHash(page) {
-  return page.evaluate(() => {
+// Waits until the page has shown n more pictures: however slow the machine,
+// the program has had its frames to read any key typed before (and to show
+// what it did with it).
+async function framesPass(page, n) {
+  const from = await page.evaluate(() => window.anaglyphTiming.presents);
+  await page.waitForFunction(([from, n]) => window.anaglyphTiming.presents >= from + n, [from, n]);
+}
+
+// Put into every page: window.canvasHash(), a fingerprint of what the canvas shows now.
+function installCanvasHash() {
+  window.canvasHash = () => {
     const canvas = document.getElementById('screen');
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let h = 2166136261;
     for (let i = 0; i < data.length; ++i) h = Math.imul(h ^ data[i], 16777619);
     return h >>> 0;
-  });
+  };
+}
+
+async function canvasHash(page) {
+  return page.evaluate(() => window.canvasHash());
+}
+
+// The canvas's fingerprint once it shows something other than from; fails
+// with what when that does not come.
+async function changedHash(page, from, what) {
+  const changed = await page.waitForFunction((from) => {
+    const h = window.canvasHash();
+    return h !== from && { h };
+  }, from, { polling: 100 }).catch((e) => check(false, `${what} (${e.message.split('\n')[0]})`));
+  return (await changed.jsonValue()).h;
 }
 
 // The screen's box on the page, in CSS pixels, and its canvas's own size.
@@ -241,21 +269,19 @@ async function state(page) {
   return page.evaluate(() => document.body.dataset.state);
 }
 
-// The canvas's fingerprint once it has stayed the same for a moment: the
+// The canvas's fingerprint once it has stayed the same for some frames: the
 // cube has not moved.
 async function stillHash(page, what) {
   const still = await canvasHash(page);
-  await page.waitForTimeout(200);
+  await framesPass(page, 10);
   check((await canvasHash(page)) === still, what);
   return still;
 }
 
 // The picture changes from still and keeps changing: the cube turns.
 async function checkTurning(page, still, what) {
-  await page.waitForTimeout(200);
-  const turning = await canvasHash(page);
-  await page.waitForTimeout(200);
-  check(turning !== still && (await canvasHash(page)) !== turning, what);
+  const turning = await changedHash(page, still, what);
+  await changedHash(page, turning, what + ' on');
 }
 
 async function startProgram(page, name) {
@@ -264,7 +290,7 @@ async function startProgram(page, name) {
   await page.click('#start');
   await waitState(page, 'running');
   // A few frames in, so the scene is up.
-  await page.waitForFunction((n) => window.anaglyphTiming.presents > n + 3, before, { timeout: 20000 });
+  await page.waitForFunction((n) => window.anaglyphTiming.presents > n + 3, before);
 }
 
 async function shot(page, name) {
@@ -286,7 +312,8 @@ async function main() {
     if (!listing && !only.test(name)) return;
     listing = false;
     const page = await browser.newPage({ viewport: { width: 1280, height: 720 }, ...options });
-    page.setDefaultTimeout(10000);
+    page.setDefaultTimeout(PATIENCE_MS);
+    await page.addInitScript(installCanvasHash);
     const errors = [];
     page.on('pageerror', (e) => errors.push(String(e)));
     try {
@@ -319,7 +346,7 @@ async function main() {
         await run(`${program} on virtual time matches the recorder (${query(c, program)})`, async (page) => {
           const expected = record(program, c);
           await page.goto(url + query(c, program));
-          await waitState(page, 'ended', 60000);
+          await waitState(page, 'ended');
           const frame = Buffer.from(await page.textContent('#frame'), 'base64');
           const exit = (await page.textContent('#exit')).trim();
           check(frame.equals(expected.frame), 'frames differ: ' + describeDifference(frame, expected.frame));
@@ -380,11 +407,9 @@ async function main() {
         await page.goto(url);
         await waitState(page, 'ready');
         await startProgram(page, 'star_wander');
-        const first = await canvasHash(page);
-        await page.waitForTimeout(400);
-        check((await canvasHash(page)) !== first, 'the stars do not move');
+        await changedHash(page, await canvasHash(page), 'the stars do not move');
         await page.keyboard.press('Space');
-        await page.waitForTimeout(600);
+        await framesPass(page, 20);
         await shot(page, 'star_wander.png');
         check(await page.isVisible('#screen'), 'the picture is gone after Space');
         await page.keyboard.press('Escape');
@@ -483,7 +508,7 @@ async function main() {
       const c = { frames: 30 };
       const expected = record('cube_spin', c);
       await page.goto(url + query(c, 'cube_spin') + '&view=parallel');
-      await waitState(page, 'ended', 60000);
+      await waitState(page, 'ended');
       const frame = Buffer.from(await page.textContent('#frame'), 'base64');
       check(frame.equals(expected.frame), 'the dump is not the frame as drawn: ' + describeDifference(frame, expected.frame));
       check((await page.$eval('#view', (s) => s.value)) === 'parallel', 'the picker does not show parallel');
@@ -519,30 +544,38 @@ async function main() {
         await waitState(page, 'ready');
         await capturePresents(page);
         await startProgram(page, 'cube_keys');
-        await page.waitForTimeout(1200);
-        // The program shows its still cube at every retrace; the eye changes by the clock.
-        const log = await page.evaluate(() => window.presentLog.filter((p) => p.t > performance.now() - 1000));
+        // The program shows its still cube at every retrace; the eye changes
+        // by the clock. Nine turns, however long a busy machine takes for them.
+        const from = await page.evaluate(() => window.presentLog.length);
+        await page.waitForFunction((from) => {
+          const log = window.presentLog.slice(from);
+          return log.filter((p, i) => i > 0 && p.hash !== log[i - 1].hash).length >= 9;
+        }, from, { polling: 100 }).catch(() => check(false, 'the eyes do not take turns'));
+        const log = await page.evaluate((from) => window.presentLog.slice(from), from);
         check(log.every((p) => eyes.has(p.hash)), 'a picture that is neither eye of the still cube');
-        const turns = log.filter((p, i) => i === 0 || p.hash !== log[i - 1].hash);
-        check(turns.length >= 6, `the eyes took ${turns.length} turns in a second`);
+        const turns = log.filter((p, i) => i > 0 && p.hash !== log[i - 1].hash);
         const gaps = turns.slice(1).map((p, i) => p.t - turns[i].t).sort((a, b) => a - b);
         const median = gaps[Math.floor(gaps.length / 2)];
         check(median > 100 && median < 160, `turns ${median.toFixed(0)} ms apart, not 125`);
         await page.keyboard.press('Escape');
         await waitState(page, 'ended');
 
-        // Ten frames a second: the eye still changes every 125 ms, between frames too.
+        // Ten frames a second: the eye still changes every 125 ms, between
+        // frames too, so some second holds 14 pictures or more (the frames'
+        // 10 and most of the wiggle's 8), as the frames alone never do.
         await startProgram(page, 'cube_spin');
-        await page.waitForTimeout(1200);
-        const shown = await page.evaluate(() => window.presentLog.filter((p) => p.t > performance.now() - 1000).length);
-        check(shown >= 14, `${shown} pictures in a second: the frames' 10 and few of the wiggle's 8`);
+        const spinFrom = await page.evaluate(() => window.presentLog.length);
+        await page.waitForFunction((from) => {
+          const times = window.presentLog.slice(from).map((p) => p.t);
+          return times.some((t, i) => i + 13 < times.length && times[i + 13] - t < 1000);
+        }, spinFrom, { polling: 100 }).catch(() => check(false, 'never 14 pictures in a second: the wiggle waits for the frames'));
         await page.keyboard.press('Escape');
         await waitState(page, 'ended');
 
         // point_wave ends at any key that reaches it.
         await startProgram(page, 'point_wave');
         const viewBecomes = (name, what) =>
-          page.waitForFunction((n) => document.getElementById('view').value === n, name, { timeout: 5000 })
+          page.waitForFunction((n) => document.getElementById('view').value === n, name)
             .catch(() => check(false, what));
         await page.keyboard.press('Control+F6');
         await viewBecomes('anaglyph', 'Ctrl+F6 after wiggle did not show anaglyph');
@@ -551,7 +584,7 @@ async function main() {
         await page.keyboard.press('Control+Shift+F6');
         await page.keyboard.press('Control+Shift+F6');
         await viewBecomes('wiggle', 'Ctrl+Shift+F6 twice did not step back to wiggle');
-        await page.waitForTimeout(300);
+        await framesPass(page, 10);
         check(new URL(page.url()).searchParams.get('view') === 'wiggle', 'the address does not follow');
         check((await state(page)) === 'running', 'a view key reached point_wave, which ended');
         await page.keyboard.press('q');
@@ -600,7 +633,7 @@ async function main() {
       await page.waitForFunction(() => document.fullscreenElement === document.getElementById('display'));
       await page.keyboard.press('Escape');
       await page.waitForFunction(() => !document.fullscreenElement);
-      await page.waitForTimeout(200);
+      await framesPass(page, 5);
       check((await state(page)) === 'running', 'Escape in fullscreen reached the program');
       await page.keyboard.press('Escape');
       await waitState(page, 'ended');
@@ -666,14 +699,14 @@ async function main() {
         }
         const seen = await page.evaluate(() => window.seen);
         check(seen.every((key) => !key.endsWith('taken')), 'the page took a browser key: ' + seen.join(', '));
-        await page.waitForTimeout(200);
+        await framesPass(page, 5);
         check((await state(page)) === 'running', 'a browser key reached the program');
 
         await page.click('#scene');
         check(await page.isVisible('#hint'), 'no "click the picture to type" while the picture lacks the focus');
         check((await page.textContent('#hint')).includes('click the picture to type'.replace('c', 'C')), 'the hint says something else');
         await page.keyboard.press('q');
-        await page.waitForTimeout(200);
+        await framesPass(page, 5);
         check((await state(page)) === 'running', 'a key typed outside the picture reached the program');
       });
 
@@ -685,6 +718,7 @@ async function main() {
         check(!(await page.isVisible('#hint')), 'the hint stays while the picture has the focus');
         for (let i = 0; i < 8 && (await activeId(page)) !== 'stop'; ++i) await page.keyboard.press('Tab');
         check((await activeId(page)) === 'stop', 'Tab does not reach Stop');
+        await framesPass(page, 5);
         check((await state(page)) === 'running', 'Tab reached the program');
         await page.keyboard.press('Enter');
         await waitState(page, 'ended');
@@ -694,8 +728,17 @@ async function main() {
     }
 
     await run('opened as a file the page says why and names ./run web within 3 s', async (page) => {
+      // The time is the page's own, from the start of its loading: a busy
+      // machine's slow start of a browser tab is not the page's.
+      await page.addInitScript(() => {
+        new MutationObserver(() => {
+          if (document.body.dataset.state === 'failed' && window.failedAt === undefined) window.failedAt = performance.now();
+        }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
+      });
       await page.goto('file://' + path.join(pageDir, 'index.html'));
-      await page.waitForFunction(() => document.body.dataset.state === 'failed', null, { timeout: 3000 });
+      await waitState(page, 'failed');
+      const failedAt = await page.evaluate(() => window.failedAt);
+      check(failedAt <= 3000, `the page said it ${failedAt === undefined ? 'without changing its state' : `after ${Math.round(failedAt)} ms`}`);
       check((await page.textContent('#notice')).includes('./run web'), 'the screen does not name ./run web');
       check(await page.isVisible('#notice'), 'the message is not on the screen');
     });
@@ -710,7 +753,7 @@ async function main() {
       await run(`${b.file} answered with ${b.answer.status}${b.answer.body ? ' and no module' : ''}: the page says so`, async (page) => {
         await page.route('**/' + b.file, (route) => route.fulfill(b.answer));
         await page.goto(url);
-        await waitState(page, 'failed', 5000);
+        await waitState(page, 'failed');
         const error = await page.textContent('#error');
         check(error.includes(b.reason), `the page says "${error}"`);
         check((await page.textContent('#notice')) === error, 'the screen does not say it');
