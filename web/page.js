@@ -30,6 +30,7 @@
   let programs = [];
   let views = [];
   let running = null;  // the promise of the program running, if any
+  let starts = 0;  // Start pressed so often: the latest one wins
   let breakRequested = false;
   let failed = false;
   const keyQueue = [];
@@ -155,7 +156,11 @@
   }
 
   async function start(name) {
-    await stopRunning();
+    // One program at a time: a Start pressed again and again while one runs
+    // stops it once, and only the last press starts the next.
+    const ticket = ++starts;
+    while (running) await stopRunning();
+    if (ticket !== starts) return;
     describe(name);
     el('exit').textContent = '';
     el('error').hidden = true;

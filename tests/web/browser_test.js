@@ -467,6 +467,18 @@ async function main() {
         await waitState(page, 'ended');
         check((await page.textContent('#exit')).trim() === '0', 'second run: exit code not 0');
       });
+
+      await run('a double-click on Start while star_wander runs: one new run, which takes its keys', async (page) => {
+        await page.goto(url);
+        await waitState(page, 'ready');
+        await startProgram(page, 'star_wander');
+        await page.dblclick('#start');
+        await framesPass(page, 20);
+        check((await state(page)) === 'running', 'no program runs after the double-click');
+        await page.keyboard.press('Escape');
+        await page.waitForFunction(() => document.body.dataset.state !== 'running');
+        check((await page.textContent('#exit')).trim() === '0', 'exit code not 0: ' + (await page.textContent('#status')));
+      });
     }
 
     // The picture as large as the page allows, at 4:3, its rows and columns
