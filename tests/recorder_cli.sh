@@ -36,6 +36,9 @@ expect_usage_error '--view wants one of anaglyph' star_circle --view 3d --png f.
 expect_usage_error '--png is one picture' star_circle --view wiggle --png f.png
 expect_usage_error '--from 5 is past the last frame (--frames 2)' star_circle --from 5 --frames 2 --raw f.raw
 expect_usage_error '--from 101 is past the last frame (--frames 100)' star_circle --from 101
+for option in --raw --png --text --gif; do
+  expect_usage_error "$option wants a file name" star_circle $option ''
+done
 [ ! -e f.raw ] || fail "a bad command line wrote a file"
 
 # Same seed, same frames; another seed, other frames.
@@ -46,10 +49,16 @@ expect_usage_error '--from 101 is past the last frame (--frames 100)' star_circl
 cmp -s a.raw b.raw || fail "two runs with one seed differ"
 cmp -s a.raw c.raw && fail "two seeds gave the same run"
 
-# Stopped by the frame count: status 0 and the line that says so.
+# Stopped by the frame count: status 0 and the line that says so; a text
+# screen asked for is not there, and a line says so.
 out=$("$record" star_wander --frames 3 2>&1)
 [ $? -eq 0 ] || fail "a stopped run did not exit 0"
 [ "$out" = "star_wander: stopped after 3 frames" ] || fail "stopped line: $out"
+out=$("$record" star_wander --frames 3 --text stopped.bin 2>&1)
+[ "$out" = "star_wander: stopped after 3 frames
+anaglyph_record: stopped.bin was not written: the text screen is kept only after a normal end" ] ||
+  fail "a stopped run with --text: $out"
+[ ! -e stopped.bin ] || fail "a stopped run wrote the text screen"
 
 # Ended by a key: the program's status, the banner in the text dump.
 out=$("$record" star_wander --frames 10 --keys 4:Escape --text t.bin --png p.png 2>&1)
@@ -59,11 +68,12 @@ out=$("$record" star_wander --frames 10 --keys 4:Escape --text t.bin --png p.png
 [ "$(od -An -tx1 -j 203 -N 1 t.bin | tr -d " ")" = 0b ] || fail "tag line (row 2, column 22) is not light cyan"
 [ "$(head -c 8 p.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "p.png is not a PNG"
 
-# Ctrl-Break: 255, no text dump.
-"$record" star_circle --frames 10 --keys 2:CtrlBreak --text broke.bin 2>/dev/null
+# Ctrl-Break: 255, no text dump, and a line that says so.
+out=$("$record" star_circle --frames 10 --keys 2:CtrlBreak --text broke.bin 2>&1)
 status=$?
 [ $status -eq 255 ] || fail "CtrlBreak exited $status, not 255"
 [ ! -e broke.bin ] || fail "a break wrote the text screen"
+case "$out" in *"broke.bin was not written"*) ;; *) fail "a break's unwritten text screen is not said: $out" ;; esac
 
 # A failed output: one line naming the file, status 1, and every file that
 # existed as it was, none half written, no temporary file left.
@@ -117,10 +127,15 @@ status=$?
 [ $status -eq 2 ] || fail "skull_view without its point file exited $status, not 2"
 unchanged "a runtime error"
 # Interrupted, the recorder leaves nothing behind and ends as the signal would.
+# Interrupted once its four temporary files exist, which stay small: the
+# frames before --from are run, not written (the run would write a gigabyte
+# a second otherwise).
 fresh
-"$record" cube_keys --frames 100000000 "${all[@]}" 2>/dev/null &
+"$record" cube_keys --frames 100000000 --from 100000000 "${all[@]}" 2>/dev/null &
 pid=$!
-for _ in $(seq 200); do [ "$(ls -A | wc -l)" -ge 8 ] && break; sleep 0.05; done
+made=no
+for _ in $(seq 600); do [ "$(ls -A | wc -l)" -ge 8 ] && made=yes && break; sleep 0.05; done
+[ $made = yes ] || fail "an interrupted run: its temporary files did not all appear: $(ls -A | tr '\n' ' ')"
 kill -INT $pid
 wait $pid
 status=$?

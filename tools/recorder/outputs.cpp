@@ -72,7 +72,7 @@ std::string Outputs::Finish(const Recording& recording, const frame::TextScreen&
     check(png_.Close());
     complete.push_back(&png_);
   }
-  if (text_.IsOpen() && recording.ended && recording.result.normalEnd) {
+  if (text_.IsOpen() && KeepsTextScreen(recording)) {
     const auto bytes = text.Bytes();
     text_.Write(bytes.data(), bytes.size());
     check(text_.Close());

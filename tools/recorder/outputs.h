@@ -32,6 +32,8 @@ class Outputs {
   // Returns an empty string or the first error, after which nothing is put in
   // place. Without this, the destructors leave every path as it was.
   std::string Finish(const Recording& recording, const frame::TextScreen& text);
+  // Whether a run leaves a text screen for --text: only one that ended normally.
+  static bool KeepsTextScreen(const Recording& recording) { return recording.ended && recording.result.normalEnd; }
 
  private:
   const Options& options_;

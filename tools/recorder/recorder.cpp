@@ -29,14 +29,14 @@ std::variant<Options, std::string> ParseArguments(const std::vector<std::string>
       options.keys = std::get<std::vector<ScriptedKey>>(keys);
     } else if (flag == "--seed") {
       if (!ParseNumber(std::string_view(value), options.seed)) return "--seed wants a number, not \"" + value + "\"";
-    } else if (flag == "--raw") {
-      options.rawPath = value;
-    } else if (flag == "--png") {
-      options.pngPath = value;
-    } else if (flag == "--text") {
-      options.textPath = value;
-    } else if (flag == "--gif") {
-      options.gifPath = value;
+    } else if (std::string* path = flag == "--raw"    ? &options.rawPath
+                                   : flag == "--png"  ? &options.pngPath
+                                   : flag == "--text" ? &options.textPath
+                                   : flag == "--gif"  ? &options.gifPath
+                                                      : nullptr) {
+      // An empty name would pass for the option not given, and nothing would be written.
+      if (value.empty()) return flag + " wants a file name";
+      *path = value;
     } else if (flag == "--from") {
       if (!ParseNumber(std::string_view(value), options.from) || options.from < 1)
         return "--from wants a positive number, not \"" + value + "\"";
@@ -93,6 +93,10 @@ int Record(const Options& options, std::FILE* err) {
     std::fprintf(err, "%s: stopped after %d frames\n", name.c_str(), recording.frames);
   }
   if (runFailed && outputs.Any()) std::fprintf(err, "anaglyph_record: the run failed, so no file was written\n");
+  if (!runFailed && !options.textPath.empty() && !Outputs::KeepsTextScreen(recording)) {
+    std::fprintf(err, "anaglyph_record: %s was not written: the text screen is kept only after a normal end\n",
+                 options.textPath.c_str());
+  }
   return recording.ended ? recording.result.exitCode : 0;
 }
 
