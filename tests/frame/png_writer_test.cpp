@@ -12,6 +12,7 @@
 #include "frame/palette.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/png_read.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -23,15 +24,12 @@ using testing_support::ReadPng;
 class PngWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("png_writer_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
     // Every index somewhere, and every 6-bit intensity in the DAC.
     for (int i = 0; i < 64000; ++i) pixels_[i] = static_cast<uint8_t>((i * 7 + i / 320) & 0xFF);
     for (int i = 0; i < 768; ++i) dac_[i] = static_cast<uint8_t>((i * 5) % 64);
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path dir_;
+  testing_support::TempDir temp_;
+  const fs::path& dir_ = temp_.Path();
   std::array<uint8_t, 64000> pixels_{};
   std::array<uint8_t, 768> dac_{};
 };

@@ -18,6 +18,7 @@
 #include "frame/record_file.h"
 #include "tests/support/hang_guard.h"
 #include "tests/support/run_error_report.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -138,17 +139,13 @@ TEST(Arith, WrapsToSixteenBits) {
 
 class RecordFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("anaglyph_files_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   std::string Write(const std::string& name, size_t bytes) {
     const auto path = dir / name;
     std::ofstream(path, std::ios::binary) << std::string(bytes, '\x01');
     return path.string();
   }
-  std::filesystem::path dir;
+  testing_support::TempDir temp;
+  const std::filesystem::path& dir = temp.Path();
   TestMachine t;
 };
 
