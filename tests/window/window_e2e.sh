@@ -157,11 +157,10 @@ expect_geometry() {
   fail "window is $(geometry), not $1"
 }
 
-# expect_shot FILE [ERR]: waits up to 10 s for the line saying the screenshot
-# FILE is saved (in ERR, default the program's TAG.err), written after the
-# file is whole.
+# expect_shot FILE: waits up to 10 s for the line on the program's standard
+# error saying the screenshot FILE is saved, written once the file is whole.
 expect_shot() {
-  local err=${2:-$WORK/$TAG.err} i
+  local err=$WORK/$TAG.err i
   for i in $(seq 100); do
     grep -qxF "$NAME: screenshot saved: $1" "$err" && { [ -s "$1" ] || fail "$(basename "$1") said saved, not there"; } &&
       return 0
