@@ -57,6 +57,7 @@
     failed = true;
     showError(reason);
     el('notice').textContent = reason;
+    fullscreenButton.disabled = true;  // nothing to show there
     setState('failed', 'The page could not start.');
   }
 

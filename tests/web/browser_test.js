@@ -769,6 +769,7 @@ async function main() {
         const error = await page.textContent('#error');
         check(error.includes(b.reason), `the page says "${error}"`);
         check((await page.textContent('#notice')) === error, 'the screen does not say it');
+        check(await page.isDisabled('#fullscreen'), 'Fullscreen is offered with nothing to show');
       });
     }
 
