@@ -13,15 +13,24 @@ function option(name, fallback) {
   return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
 }
 
-// web/serve.js on port 0; resolves once it prints its address.
+// web/serve.js on port 0; resolves once it prints its address, and fails
+// if that takes longer than a minute.
 function serve(dir) {
   return new Promise((resolve, reject) => {
     const child = spawn(process.execPath, [path.join(ROOT, 'web', 'serve.js'), dir, '0'], {
       stdio: ['ignore', 'pipe', 'inherit'],
     });
+    const timer = setTimeout(() => {
+      child.kill();
+      reject(new Error('the server did not start within a minute'));
+    }, 60000);
     child.once('error', reject);
-    child.once('exit', (code) => reject(new Error('the server exited with ' + code)));
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error('the server exited with ' + code));
+    });
     child.stdout.once('data', (chunk) => {
+      clearTimeout(timer);
       child.removeAllListeners('exit');
       resolve({ child, url: String(chunk).trim() });
     });
