@@ -143,12 +143,13 @@ async function waitState(page, state) {
   await page.waitForFunction((s) => document.body.dataset.state === s, state);
 }
 
-// Waits until the page has shown n more pictures: however slow the machine,
-// the program has had its frames to read any key typed before (and to show
-// what it did with it).
+// Waits until the page has shown n more pictures, or the program has ended:
+// however slow the machine, the program has had its frames to read any key
+// typed before (and to show what it did with it).
 async function framesPass(page, n) {
   const from = await page.evaluate(() => window.anaglyphTiming.presents);
-  await page.waitForFunction(([from, n]) => window.anaglyphTiming.presents >= from + n, [from, n]);
+  await page.waitForFunction(([from, n]) =>
+    window.anaglyphTiming.presents >= from + n || document.body.dataset.state !== 'running', [from, n]);
 }
 
 // Put into every page: window.canvasHash(), a fingerprint of what the canvas shows now.
