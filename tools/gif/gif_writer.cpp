@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace gif {
 namespace {
@@ -24,6 +25,12 @@ ColorMapObject* MapOf(const std::array<uint8_t, 768>& colours, int count) {
     entries[i].Blue = colours[3 * i + 2];
   }
   return GifMakeMapObject(size, entries);
+}
+
+// giflib's words for an error; it has none for a code it does not know (nor for 0).
+std::string ErrorText(int code) {
+  const char* text = GifErrorString(code);
+  return text ? text : "error " + std::to_string(code);
 }
 
 }  // namespace
@@ -47,7 +54,7 @@ std::string Writer::Open(const std::string& path, int scale, int storedWidth) {
   file_ = EGifOpen(this, Put, &error);
   if (!file_) {
     out_.Discard();
-    return "cannot write " + path + ": " + GifErrorString(error);
+    return "cannot write " + path + ": " + ErrorText(error);
   }
   EGifSetGifVersion(file_, true);
   path_ = path;
@@ -68,8 +75,8 @@ int Writer::Put(GifFileType* file, const uint8_t* data, int size) {
 // The file's own error (a full disk, a closed pipe) says more than giflib's.
 void Writer::Fail(const std::string& what) {
   if (!error_.empty()) return;
-  error_ = out_.Error().empty() ? "writing " + path_ + " failed (" + what + "): " + GifErrorString(file_->Error)
-                                : out_.Error();
+  error_ =
+      out_.Error().empty() ? "writing " + path_ + " failed (" + what + "): " + ErrorText(file_->Error) : out_.Error();
 }
 
 // The same indexes, and the same colours for every index in use.
@@ -216,7 +223,7 @@ void Writer::WriteImage(const Rect& rect, int delay) {
 std::string Writer::Close() {
   int error = 0;
   if (EGifCloseFile(file_, &error) == GIF_ERROR && error_.empty()) {
-    error_ = out_.Error().empty() ? "writing " + path_ + " failed: " + GifErrorString(error) : out_.Error();
+    error_ = out_.Error().empty() ? "writing " + path_ + " failed: " + ErrorText(error) : out_.Error();
   }
   file_ = nullptr;
   if (const std::string closed = out_.Close(); error_.empty()) error_ = closed;
