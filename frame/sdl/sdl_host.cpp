@@ -223,9 +223,13 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& event, InputSink& sink) {
     Notice(saved.empty() ? "no screenshot: see the terminal" : "saved " + saved);
     return;
   }
-  if ((mod & kPlatformCtrl) && code == SDL_SCANCODE_F6) {
-    if (!event.repeat) StepView(mod & KMOD_SHIFT ? -1 : +1);
-    return;
+  if (const std::optional<Key> key = KeyOfScancode(code)) {
+    Modifiers modifiers = ModifiersOf(mod);
+    modifiers.ctrl = (mod & kPlatformCtrl) != 0;  // Cmd stands in for Ctrl on macOS
+    if (const int step = ViewStepOf(KeyPress{*key, modifiers})) {
+      if (!event.repeat) StepView(step);
+      return;
+    }
   }
   PressSdlKey(code, mod, sink, event.keysym.sym, TextOfKey());
 }
