@@ -25,6 +25,7 @@ fake user 'echo 1000'                                         # id -u
 fake root 'echo 0'
 fake cmake_3_16 'echo "cmake version 3.16.3"'
 fake succeed 'exit 0'
+fake all_installed 'echo "install ok installed"'              # dpkg-query
 
 # sandbox NAME TOOL...: a directory of links to the named tools, TOOL:FAKE a
 # stand-in under that name.
@@ -48,34 +49,47 @@ check() {
   RC=$?
 }
 
+# pc_dir NAME HIDDEN...: a directory of links to every .pc file pkg-config
+# knows but the HIDDEN ones, to give it as PKG_CONFIG_LIBDIR.
+pc_dir() {
+  local dir=$WORK/pc-$1 path file
+  shift
+  mkdir -p "$dir"
+  IFS=: read -r -a path <<<"$(pkg-config --variable pc_path pkg-config)"
+  for file in $(find "${path[@]}" -maxdepth 1 -name '*.pc' 2>/dev/null); do
+    [[ " $* " == *" $(basename "$file" .pc) "* ]] || ln -sf "$file" "$dir/"
+  done
+  echo "$dir"
+}
+
 # 1. Everything there, no dpkg-query: no Debian, still a build, nothing said.
-dir=$(sandbox all c++ cmake make pkg-config)
-PC_DIR=
-check "$dir"
+PC_DIR=$(pc_dir all)
+check "$(sandbox all c++ cmake make pkg-config)"
 [ $RC -eq 0 ] || fail "everything found but no dpkg-query: refused: $OUT"
 [ -z "$OUT" ] || fail "everything found: said something: $OUT"
 
-# pkg-config files for libpng, giflib (and what libpng needs) and CLI11 only,
-# and a compiler that finds no header of its own: SDL2 is the library missing.
-PC_DIR=$WORK/pc
-mkdir -p "$PC_DIR"
-for module in libpng libgif zlib CLI11; do
-  cp "$(pkg-config --variable=pcfiledir "$module")/$module.pc" "$PC_DIR/"
-done
+# A compiler that finds no header of its own, and pkg-config files hidden:
+# what each case hides is what is missing.
 DEBIAN_USER=(dpkg-query:nothing_installed apt-get:apt_log id:user)
+ALL_BUILD_PACKAGES="cmake g++ libchafa-dev libcli11-dev libgif-dev libpng-dev libsdl2-dev libtermkey-dev make pkg-config"
 
-# name | tools | said, ";" between | not said
+# name | hidden .pc files | tools | said, ";" between | not said
 cases=(
-  "nosdl|c++:nostdinc cmake make pkg-config|SDL2 (pkg-config module sdl2);package manager|apt-get;libpng;giflib"
-  "nosdl_debian|c++:nostdinc cmake make pkg-config ${DEBIAN_USER[*]}|sudo apt-get install -y libsdl2-dev|libpng-dev;libgif-dev;cmake"
-  "nothing_debian|${DEBIAN_USER[*]}|a C++20 compiler;cmake 3.20 or later;make or ninja;SDL2;libpng;giflib;CLI11;sudo apt-get install -y cmake g++ libcli11-dev libgif-dev libpng-dev libsdl2-dev make|package manager"
-  "old_cmake|c++ cmake:cmake_3_16 ninja:succeed pkg-config|cmake 3.20 or later (found 3.16.3)|make or ninja;SDL2;apt-get"
+  "nosdl|sdl2|c++:nostdinc cmake make pkg-config|SDL2 (pkg-config module sdl2, or SDL2/SDL.h);package manager|apt-get;libpng;giflib;Chafa"
+  "nosdl_debian|sdl2|c++:nostdinc cmake make pkg-config ${DEBIAN_USER[*]}|sudo apt-get install -y libsdl2-dev|libpng-dev;libgif-dev;cmake"
+  "nochafa_debian|chafa|c++ cmake make pkg-config ${DEBIAN_USER[*]}|Chafa (pkg-config module chafa);sudo apt-get install -y libchafa-dev|SDL2;libtermkey"
+  "notermkey_debian|termkey|c++ cmake make pkg-config ${DEBIAN_USER[*]}|libtermkey (pkg-config module termkey);sudo apt-get install -y libtermkey-dev|Chafa"
+  "nothing_debian||${DEBIAN_USER[*]}|a C++20 compiler;cmake 3.20 or later;make or ninja;pkg-config;SDL2;libpng;giflib;CLI11;Chafa;libtermkey;sudo apt-get install -y $ALL_BUILD_PACKAGES|package manager"
+  "old_cmake||c++ cmake:cmake_3_16 ninja:succeed pkg-config|cmake 3.20 or later (found 3.16.3)|make or ninja;SDL2;apt-get"
 )
 for entry in "${cases[@]}"; do
-  IFS='|' read -r name tools wanted unwanted <<<"$entry"
+  IFS='|' read -r name hidden tools wanted unwanted <<<"$entry"
   read -r -a list <<<"$tools"
+  # shellcheck disable=SC2086  # the hidden names are words
+  PC_DIR=$(pc_dir "$name" $hidden)
   check "$(sandbox "$name" "${list[@]}")"
   [ $RC -ne 0 ] || fail "$name: went on though something is missing"
+  [ -z "$hidden" ] || [ "$(wc -l <<<"$OUT")" -le 12 ] || fail "$name: more than 12 lines for one library: $OUT"
   IFS=';' read -r -a want <<<"$wanted"
   for w in "${want[@]}"; do [[ $OUT == *"$w"* ]] || fail "$name: \"$w\" not said: $OUT"; done
   IFS=';' read -r -a avoid <<<"$unwanted"
@@ -85,8 +99,16 @@ for entry in "${cases[@]}"; do
   fi
 done
 
+# Installed, yet hidden from pkg-config: no install that cannot help, and the
+# search path named as where to look.
+PC_DIR=$(pc_dir chafa_installed chafa)
+check "$(sandbox chafa_installed c++ cmake make pkg-config dpkg-query:all_installed apt-get:apt_log id:root)"
+[ $RC -ne 0 ] && [[ $OUT == *Chafa*"PKG_CONFIG_LIBDIR"* ]] || fail "Chafa installed but hidden: $OUT"
+[ -e "$WORK/apt.log" ] && fail "Chafa installed but hidden: apt-get run: $(cat "$WORK/apt.log")"
+
 # As root on Debian the packages are installed, then everything checked again.
 rm -f "$WORK/apt.log"
+PC_DIR=$(pc_dir nosdl sdl2)
 check "$(sandbox root_debian c++:nostdinc cmake make pkg-config dpkg-query:nothing_installed apt-get:apt_log id:root)"
 grep -qx 'apt-get install -y --no-install-recommends libsdl2-dev' "$WORK/apt.log" 2>/dev/null ||
   fail "root on Debian: libsdl2-dev not installed alone: $(cat "$WORK/apt.log" 2>/dev/null)"

@@ -3,8 +3,8 @@
 # or through sudo; otherwise it prints the one command to run and fails. Away
 # from Debian it checks nothing, and the build itself says what it lacks.
 # ensure_build_tools checks what building the programs needs by what it is (a
-# compiler, cmake, make or ninja, and SDL2, libpng, giflib and CLI11 as
-# pkg-config or the compiler finds them), wherever it came from.
+# compiler, cmake, make or ninja, and the libraries of BUILD_NEEDS as pkg-config
+# or the compiler finds them), wherever it came from.
 
 is_debian() { command -v dpkg-query >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1; }
 
@@ -22,6 +22,7 @@ ensure_packages() {
   fi
   local missing
   missing=$(missing_packages "$@")
+  missing=${missing% }
   [ -z "$missing" ] && return 0
   local apt=(apt-get install -y --no-install-recommends $missing)
   if [ "$(id -u)" -eq 0 ]; then
@@ -55,15 +56,55 @@ cxx_compiler() {
   return 1
 }
 
-# has_library PKG_CONFIG_MODULE HEADER: pkg-config knows the module, or,
-# without pkg-config or a file of it (giflib ships none on some systems), the
-# compiler finds the header.
-has_library() {
-  if command -v pkg-config >/dev/null 2>&1 && pkg-config --exists "$1"; then return 0; fi
-  has_header "$2"
+# What the CMake files require, one line each: WHAT|HOW IT IS FOUND|DEBIAN
+# PACKAGE|ITS CMAKE NAME (of find_package, or the module of pkg_check_modules).
+# HOW is "command C", "module M" (pkg-config knows M) or "module M, header H"
+# (without pkg-config or a file of it, as giflib on some systems, the compiler
+# finds <H>). The check and the install of ./run and ./test both read these,
+# and a test holds them to the CMake files.
+BUILD_NEEDS=(
+  "pkg-config|command pkg-config|pkg-config|PkgConfig"
+  "SDL2|module sdl2, header SDL2/SDL.h|libsdl2-dev|SDL2"
+  "libpng|module libpng, header png.h|libpng-dev|PNG"
+  "giflib|module libgif, header gif_lib.h|libgif-dev|GIF"
+  "CLI11|module CLI11, header CLI/CLI.hpp|libcli11-dev|CLI11"
+  "Chafa|module chafa|libchafa-dev|chafa"
+  "libtermkey|module termkey|libtermkey-dev|termkey"
+)
+# What the tests and benchmarks add to them.
+TEST_NEEDS=(
+  "GoogleTest|module gtest, header gtest/gtest.h|libgtest-dev|GTest"
+  "Google Benchmark|module benchmark, header benchmark/benchmark.h|libbenchmark-dev|benchmark"
+  "libvterm|module vterm|libvterm-dev|vterm"
+  "Xlib|module x11, header X11/Xlib.h|libx11-dev|X11"
+)
+
+# found HOW: the thing is there, as HOW (above) says it is found.
+found() {
+  local how=$1 module header=
+  case $how in
+  "command "*) command -v "${how#command }" >/dev/null 2>&1 ;;
+  "module "*)
+    module=${how#module }
+    if [[ $module == *", header "* ]]; then
+      header=${module#*, header }
+      module=${module%%, header *}
+    fi
+    if command -v pkg-config >/dev/null 2>&1 && pkg-config --exists "$module"; then return 0; fi
+    [ -n "$header" ] && has_header "$header"
+    ;;
+  *) return 1 ;;
+  esac
 }
 
-# missing_build_tools: one line "WHAT|DEBIAN_PACKAGE" for each thing the build lacks.
+# said HOW: how a thing is found, in words: "pkg-config module libgif, or gif_lib.h".
+said() {
+  local how=${1/#module /pkg-config module }
+  echo "${how/, header /, or }"
+}
+
+# missing_build_tools [test]: one line "WHAT|DEBIAN_PACKAGE" for each thing the
+# build (with "test", the tests' build too) lacks.
 missing_build_tools() {
   cxx_compiler >/dev/null || echo "a C++20 compiler (c++, g++ or clang++; or CXX)|g++"
   local version
@@ -72,25 +113,34 @@ missing_build_tools() {
     echo "cmake 3.20 or later${version:+ (found $version)}|cmake"
   fi
   command -v make >/dev/null 2>&1 || command -v ninja >/dev/null 2>&1 || echo "make or ninja|make"
-  has_library sdl2 SDL2/SDL.h || echo "SDL2 (pkg-config module sdl2)|libsdl2-dev"
-  has_library libpng png.h || echo "libpng (pkg-config module libpng)|libpng-dev"
-  has_library libgif gif_lib.h || echo "giflib (pkg-config module libgif, or gif_lib.h)|libgif-dev"
-  has_library CLI11 CLI/CLI.hpp || echo "CLI11 (pkg-config module CLI11)|libcli11-dev"
+  local needs=("${BUILD_NEEDS[@]}") entry what how package
+  [ "${1:-}" = test ] && needs+=("${TEST_NEEDS[@]}")
+  for entry in "${needs[@]}"; do
+    IFS='|' read -r what how package _ <<<"$entry"
+    found "$how" && continue
+    [[ $how == command* ]] && echo "$what|$package" || echo "$what ($(said "$how"))|$package"
+  done
 }
 
-# ensure_build_tools: returns when everything the build needs is found. On
-# Debian what is missing is installed (or its one install command printed);
+# ensure_build_tools [test]: returns when everything the build needs is found.
+# On Debian what is missing is installed (or its one install command printed);
 # elsewhere it is named.
 ensure_build_tools() {
-  local missing
-  missing=$(missing_build_tools)
+  local missing packages
+  missing=$(missing_build_tools "$@")
   [ -z "$missing" ] && return 0
   echo "To build, this is missing:" >&2
   cut -d'|' -f1 <<<"$missing" | sed 's/^/  /' >&2
   if is_debian; then
-    # shellcheck disable=SC2046
-    ensure_packages $(cut -d'|' -f2 <<<"$missing" | sort -u) || return 1
-    missing=$(missing_build_tools)
+    packages=$(cut -d'|' -f2 <<<"$missing" | sort -u | tr '\n' ' ')
+    if [ -z "$(missing_packages $packages)" ]; then
+      # Installed, yet not found: a search path that leaves it out, most likely.
+      echo "Installed (${packages% }), yet not found: do PKG_CONFIG_PATH, PKG_CONFIG_LIBDIR or CXX leave it out?" >&2
+      return 1
+    fi
+    # shellcheck disable=SC2086
+    ensure_packages $packages || return 1
+    missing=$(missing_build_tools "$@")
     [ -z "$missing" ] && return 0
     echo "Still missing after the install:" >&2
     cut -d'|' -f1 <<<"$missing" | sed 's/^/  /' >&2
@@ -109,10 +159,16 @@ sources_changed_since() {
     -newer "$1" -print -quit 2>/dev/null)" ]
 }
 
+# needs_packages NEED...: the Debian packages of the lines of BUILD_NEEDS or TEST_NEEDS.
+needs_packages() { local entry; for entry in "$@"; do cut -d'|' -f3 <<<"$entry"; done; }
+
 # What building the programs and the recorder needs.
-BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libpng-dev libgif-dev libcli11-dev libchafa-dev libtermkey-dev)
+# shellcheck disable=SC2207  # package names have no spaces
+BUILD_PACKAGES=(cmake make g++ $(needs_packages "${BUILD_NEEDS[@]}"))
 # What the tests and benchmarks add.
-TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev libvterm-dev tmux)
+# shellcheck disable=SC2207
+TEST_LIBRARY_PACKAGES=($(needs_packages "${TEST_NEEDS[@]}"))
+TEST_PACKAGES=(googletest tmux)
 # The point file's fuzz target: clang with its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
