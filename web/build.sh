@@ -1,14 +1,35 @@
 #!/usr/bin/env bash
-# web/build.sh: builds the web page into build/web/ with Debian's emscripten,
-# offline: no SDL2, libpng or other ports, only the programs and the page.
-# The build tree is build-web/.
+# web/build.sh [--verbose]: builds the web page into build/web/ with Debian's
+# emscripten, offline: no SDL2, libpng or other ports, only the programs and
+# the page. The build tree is build-web/. Quiet unless it fails (then what
+# failed, and the whole output in build-web/build.log), or with --verbose.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+verbose=0
+case ${1:-} in
+--verbose | -v) verbose=1 ;;
+"") ;;
+*) echo "usage: web/build.sh [--verbose]" >&2; exit 2 ;;
+esac
 # Debian's emscripten finds its JavaScript modules through NODE_PATH.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 [ "$jobs" -gt 6 ] && jobs=6
-emcmake cmake -S "$ROOT" -B "$ROOT/build-web" -DCMAKE_BUILD_TYPE=Release \
-  -DANAGLYPH_WINDOW=OFF -DANAGLYPH_TESTS=OFF -DANAGLYPH_BENCH=OFF \
-  -DANAGLYPH_WEB_DIR="$ROOT/build/web" >/dev/null
-cmake --build "$ROOT/build-web" -j "$jobs"
+build() {
+  emcmake cmake -S "$ROOT" -B "$ROOT/build-web" -DCMAKE_BUILD_TYPE=Release \
+    -DANAGLYPH_WINDOW=OFF -DANAGLYPH_TESTS=OFF -DANAGLYPH_BENCH=OFF \
+    -DANAGLYPH_WEB_DIR="$ROOT/build/web" >/dev/null &&
+    cmake --build "$ROOT/build-web" -j "$jobs"
+}
+if [ $verbose -eq 1 ]; then
+  build
+  exit
+fi
+mkdir -p "$ROOT/build-web"
+log=$ROOT/build-web/build.log
+if ! (build) >"$log" 2>&1; then
+  echo "web/build.sh: building the page failed:" >&2
+  grep -v -E '^\[( *[0-9]+%|[0-9]+/[0-9]+)\] (Building|Linking|Built)' "$log" | tail -40 >&2
+  echo "(all of it in $log)" >&2
+  exit 1
+fi
