@@ -47,7 +47,7 @@ for p in "${PROGRAMS[@]}"; do
   # Good options reach the host, which finds no display here: its one line, exit 1.
   run "$p" --view parallel --scale 2 --fullscreen
   [ $status -eq 1 ] || fail "$p with good options and no display exited $status, not 1"
-  grep -q "no display" "$dir/err" || fail "$p with no display: $(cat "$dir/err")"
+  grep -q "no display.*--host terminal" "$dir/err" || fail "$p with no display, or no way out named: $(cat "$dir/err")"
   [ -s "$dir/out" ] && fail "$p with no display wrote to standard output"
 done
 

@@ -187,12 +187,13 @@ ensure_npm() {
 # layout other than the US one, and a terminal (tmux) for the banner.
 WINDOW_TEST_PACKAGES=(xvfb openbox xdotool x11-utils x11-xkb-utils imagemagick tmux)
 
-# build_tree DIR [CMAKE ARGS...]: configures and builds DIR.
+# build_tree DIR [CMAKE ARGS...]: configures and builds DIR; CMake's own
+# output only when the configure fails.
 build_tree() {
-  local dir=$1
+  local dir=$1 out
   shift
   local jobs
   jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-  cmake -S "$ROOT" -B "$ROOT/$dir" "$@" >/dev/null
+  out=$(cmake -S "$ROOT" -B "$ROOT/$dir" "$@" 2>&1) || { echo "$out"; return 1; }
   cmake --build "$ROOT/$dir" -j "$jobs"
 }

@@ -13,7 +13,8 @@ namespace frame {
 std::string CheckDisplay() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   constexpr const char* kHow =
-      "run it from a desktop session, or under an X server (e.g. Xvfb :1 & DISPLAY=:1 PROGRAM)";
+      "run it from a desktop session or under an X server (e.g. Xvfb :1 & DISPLAY=:1 PROGRAM), or in a terminal "
+      "(--host terminal, or a terminal as standard input and output)";
   // The drivers SDL tries on its way may complain on standard error; the one
   // line below says it all.
   std::fflush(stderr);
