@@ -6,12 +6,7 @@
 # pkg-config and the compiler, is named by ./run's check with its Debian package.
 # Read from CMake's own trace of a configure, so a call under a condition, in
 # a new folder or spread over lines counts exactly when CMake makes it.
-set -u
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/support/script_test.sh"
 
 # shellcheck source=../tools/deps.sh
 . "$ROOT/tools/deps.sh"
@@ -98,5 +93,4 @@ while read -r name _; do
     fail "$name hidden: the check does not name $what with its package $package: $out"
 done < <(sort -u -k1,1 <<<"$test_config")
 
-[ $failures -eq 0 ] && echo "build_needs: passed" || echo "build_needs: $failures failed"
-exit $((failures > 0))
+finish build_needs

@@ -5,13 +5,9 @@
 # failed in a few lines and never blocks the next run; ./run record builds the
 # recorder alone and keeps the files it writes where the command was given;
 # ./run web takes its port before building and says where it serves.
-set -u
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-WORK=$(mktemp -d)
+. "$(dirname "${BASH_SOURCE[0]}")/support/script_test.sh"
 SERVER_PID=
 trap '[ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null; rm -rf "$WORK"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 tree=$WORK/tree
 mkdir -p "$tree/tools" "$tree/web" "$tree/data" "$WORK/caller"
@@ -122,5 +118,4 @@ SERVER_PID=
 sleep 0.2
 (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && fail "web: the server outlived ./run"
 
-[ $failures -eq 0 ] && echo "run_script: passed" || echo "run_script: $failures failed"
-exit $((failures > 0))
+finish run_script

@@ -4,12 +4,7 @@
 # compiler, cmake, make and the libraries are found, Debian or not; otherwise
 # what is missing is named, and on Debian the one install command given.
 # Then which changes of the source tree make ./run build again.
-set -u
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/support/script_test.sh"
 
 # The tools every sandbox has (what the scripts themselves use).
 BASE_TOOLS=(bash cat cut sed sort head tr grep find touch mkdir rm wc)
@@ -139,5 +134,4 @@ for step in "touch $tree/frame/a.cpp" "touch $tree/frame/new.h" "rm $tree/frame/
   touch "$tree/frame/a.cpp"
 done
 
-[ $failures -eq 0 ] && echo "run_tools: passed" || echo "run_tools: $failures failed"
-exit $((failures > 0))
+finish run_tools

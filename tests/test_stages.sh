@@ -4,12 +4,7 @@
 # once and a passing one never, a failed stage's end shown, ctest's closing
 # lines kept, the summary's counts and its last line, the exit status; and
 # with STAGE_VERBOSE=1 everything.
-set -u
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/support/script_test.sh"
 
 mkdir -p "$WORK/project"
 cat >"$WORK/project/CMakeLists.txt" <<'EOF'
@@ -67,5 +62,4 @@ stages 0 stage_result "one" true
 stages 1 sh -c 'echo compiling'
 [[ $OUT == *"Test #1: quiet"*"compiling"*"the third stage talks"* ]] || fail "verbose: not everything shown: $OUT"
 
-[ $failures -eq 0 ] && echo "test_stages: passed" || echo "test_stages: $failures failed"
-exit $((failures > 0))
+finish test_stages
