@@ -722,7 +722,7 @@ async function main() {
           await page.waitForFunction((from) => window.keysRead.length > from, from)
             .catch(() => check(false, `${program}: the key labelled "${label}" sends nothing`));
           const sent = await page.evaluate((from) => window.keysRead.slice(from), from);
-          const named = LABELLED[label] || (/^[A-Z0-9]$/.test(label) ? (/\d/.test(label) ? 'Digit' : 'Key') + label : label);
+          const named = LABELLED[label] || (/^[A-Z]$/.test(label) ? 'Key' + label : label);
           check(sent.join() === named, `${program}: the key labelled "${label}" sends ${sent.join(', ')}, not ${named}`);
           await framesPass(page, 2);  // the program has read it, and ended if it ends on it
         }
