@@ -556,7 +556,7 @@ tall_window)
     type_keys p:112
     await_presents 3
     grab "$shape"
-    # shellcheck disable=SC2086 # red: no argument
+    # shellcheck disable=SC2086 # red, the probe's own colour: no argument
     check window "$WORK/$shape.png" ${colour#red}
   done
   xdotool key Escape
