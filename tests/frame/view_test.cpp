@@ -75,6 +75,9 @@ std::string FirstDifference(const std::vector<Rgb>& got, const std::vector<Rgb>&
   return "";
 }
 
+// The wiggle's step as the README promises it: 125 ms.
+constexpr uint64_t kStepNs = 125'000'000;
+
 TEST(RenderView, GivesEachViewsPicture) {
   struct Case {
     View view;
@@ -91,13 +94,13 @@ TEST(RenderView, GivesEachViewsPicture) {
       {View::Cross, 0, 640, {kRightGrey, kLeftGrey}},
       // The wiggle: the left eye over [0, 125 ms), the right over [125, 250 ms), and again.
       {View::Wiggle, 0, 320, {kLeftGrey}},
-      {View::Wiggle, kWiggleStepNs - 1, 320, {kLeftGrey}},
-      {View::Wiggle, kWiggleStepNs, 320, {kRightGrey}},
-      {View::Wiggle, 2 * kWiggleStepNs - 1, 320, {kRightGrey}},
-      {View::Wiggle, 2 * kWiggleStepNs, 320, {kLeftGrey}},
-      {View::Wiggle, 41 * kWiggleStepNs + 7, 320, {kRightGrey}},
+      {View::Wiggle, kStepNs - 1, 320, {kLeftGrey}},
+      {View::Wiggle, kStepNs, 320, {kRightGrey}},
+      {View::Wiggle, 2 * kStepNs - 1, 320, {kRightGrey}},
+      {View::Wiggle, 2 * kStepNs, 320, {kLeftGrey}},
+      {View::Wiggle, 41 * kStepNs + 7, 320, {kRightGrey}},
       // The time changes nothing in a still view.
-      {View::Parallel, 3 * kWiggleStepNs, 640, {kLeftGrey, kRightGrey}},
+      {View::Parallel, 3 * kStepNs, 640, {kLeftGrey, kRightGrey}},
   };
   const Fixture fixture;
   for (const Case& c : cases) {
@@ -175,10 +178,10 @@ TEST(Views, NamesWidthsAndCycle) {
 }
 
 TEST(Views, OnlyTheWiggleChangesWithTime) {
-  EXPECT_EQ(NextViewChange(View::Wiggle, 0), kWiggleStepNs);
-  EXPECT_EQ(NextViewChange(View::Wiggle, kWiggleStepNs - 1), kWiggleStepNs);
-  EXPECT_EQ(NextViewChange(View::Wiggle, kWiggleStepNs), 2 * kWiggleStepNs);
-  EXPECT_EQ(NextViewChange(View::Wiggle, 7 * kWiggleStepNs + 5), 8 * kWiggleStepNs);
+  EXPECT_EQ(NextViewChange(View::Wiggle, 0), kStepNs);
+  EXPECT_EQ(NextViewChange(View::Wiggle, kStepNs - 1), kStepNs);
+  EXPECT_EQ(NextViewChange(View::Wiggle, kStepNs), 2 * kStepNs);
+  EXPECT_EQ(NextViewChange(View::Wiggle, 7 * kStepNs + 5), 8 * kStepNs);
   for (View view : kAllViews) {
     if (view != View::Wiggle) {
       EXPECT_EQ(NextViewChange(view, 12345), std::nullopt) << ViewName(view);

@@ -14,7 +14,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { ROOT, option, serve, launch } = require('./harness');
+const { ROOT, option, serve, launch, stopWhenLoadFails } = require('./harness');
 
 const pageDir = path.resolve(option('page', path.join(ROOT, 'build', 'web')));
 const recorderPath = path.resolve(option('recorder', path.join(ROOT, 'build', 'anaglyph_record')));
@@ -309,11 +309,14 @@ async function main() {
   const browser = await launch();
   const failures = [];
   let listing = true;
-  const run = async (name, body, options = {}) => {
+  // options: the page's (viewport and the like), and loadMayFail for a test
+  // of a page that cannot start; any other test stops as soon as it cannot.
+  const run = async (name, body, { loadMayFail = false, ...options } = {}) => {
     if (!listing && !only.test(name)) return;
     listing = false;
     const page = await browser.newPage({ viewport: { width: 1280, height: 720 }, ...options });
     page.setDefaultTimeout(PATIENCE_MS);
+    const loadError = loadMayFail ? () => null : await stopWhenLoadFails(page);
     await page.addInitScript(installCanvasHash);
     const errors = [];
     page.on('pageerror', (e) => errors.push(String(e)));
@@ -323,7 +326,8 @@ async function main() {
       console.log('ok    ' + name);
     } catch (e) {
       failures.push(name);
-      console.log('FAIL  ' + name + ': ' + (e && e.message ? e.message : e));
+      const why = loadError() !== null ? 'the page could not start: ' + loadError() : e && e.message ? e.message : e;
+      console.log('FAIL  ' + name + ': ' + why);
     } finally {
       await page.close();
     }
@@ -690,6 +694,41 @@ async function main() {
       });
     }
 
+    // A label as one reads it: the key it names.
+    const LABELLED = { '\u2190': 'ArrowLeft', '\u2192': 'ArrowRight', '\u2191': 'ArrowUp', '\u2193': 'ArrowDown',
+      PgUp: 'PageUp', PgDn: 'PageDown', End: 'End', Space: 'Space', Esc: 'Escape' };
+    await run('each on-screen key sends the key on its label', async (page) => {
+      await page.goto(url);
+      await waitState(page, 'ready');
+      await page.evaluate(() => {
+        const target = Module.anaglyphPage;
+        const nextKey = target.nextKey.bind(target);
+        window.keysRead = [];
+        target.nextKey = () => {
+          const key = nextKey();
+          if (key) window.keysRead.push(key.code);
+          return key;
+        };
+      });
+      for (const program of programs) {
+        await page.selectOption('#program', program);
+        const labels = await page.$$eval('#pad button', (buttons) => buttons.map((b) => b.textContent));
+        check(labels.length > 0, `${program} has no on-screen keys`);
+        for (const [i, label] of labels.entries()) {
+          // Anew for each program, and after a key that ended it.
+          if (i === 0 || (await state(page)) !== 'running') await startProgram(page, program);
+          const from = await page.evaluate(() => window.keysRead.length);
+          await page.tap(`#pad button >> nth=${i}`);
+          await page.waitForFunction((from) => window.keysRead.length > from, from)
+            .catch(() => check(false, `${program}: the key labelled "${label}" sends nothing`));
+          const sent = await page.evaluate((from) => window.keysRead.slice(from), from);
+          const named = LABELLED[label] || (/^[A-Z]$/.test(label) ? 'Key' + label : label);
+          check(sent.join() === named, `${program}: the key labelled "${label}" sends ${sent.join(', ')}, not ${named}`);
+          await framesPass(page, 2);  // the program has read it, and ended if it ends on it
+        }
+      }
+    }, { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+
     if (programs.includes('star_circle')) {
       // star_circle quits on any key it gets, so a key it should not get shows.
       await run('keys go to the program only while the picture has the focus; Tab and the browser\'s keys stay the browser\'s', async (page) => {
@@ -754,7 +793,7 @@ async function main() {
       check(failedAt <= 3000, `the page said it ${failedAt === undefined ? 'without changing its state' : `after ${Math.round(failedAt)} ms`}`);
       check((await page.textContent('#notice')).includes('./run web'), 'the screen does not name ./run web');
       check(await page.isVisible('#notice'), 'the message is not on the screen');
-    });
+    }, { loadMayFail: true });
 
     // A failed load names what failed and why.
     const BROKEN = [
@@ -771,7 +810,7 @@ async function main() {
         check(error.includes(b.reason), `the page says "${error}"`);
         check((await page.textContent('#notice')) === error, 'the screen does not say it');
         check(await page.isDisabled('#fullscreen'), 'Fullscreen is offered with nothing to show');
-      });
+      }, { loadMayFail: true });
     }
 
     await run('a load that stalls says so after 10 s', async (page) => {

@@ -55,4 +55,22 @@ function launch() {
   });
 }
 
-module.exports = { ROOT, option, serve, launch };
+// Ends every wait on the page at once when the page says it could not start
+// (its state "failed"): the page is closed. Gives a function that returns the
+// page's own reason then (null before), for the report in place of a timeout.
+async function stopWhenLoadFails(page) {
+  let reason = null;
+  await page.exposeFunction('anaglyphTestLoadFailed', (why) => {
+    if (reason !== null) return;
+    reason = why || 'no reason given';
+    page.close().catch(() => {});
+  });
+  await page.addInitScript(() => {
+    new MutationObserver(() => {
+      if (document.body.dataset.state === 'failed') window.anaglyphTestLoadFailed(document.getElementById('error').textContent);
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
+  });
+  return () => reason;
+}
+
+module.exports = { ROOT, option, serve, launch, stopWhenLoadFails };

@@ -13,6 +13,9 @@ uint8_t PixelAt(int x, int y) {
   if (x >= 140 && x < 180 && y >= 150 && y < 190) return y % 2 == 0 ? kWhite : 0;  // rows to see their heights by
   if (x == 160 && y == 100) return kWhite;                                         // one pixel alone
   if (x == 300 && y >= 20 && y < 40) return kGreen;                                // a column one pixel wide
+  // A mark in the lowest rows: with bars above the picture (a window taller
+  // than 4:3) a change sent to rows counted from the window's top misses these.
+  if (x >= 20 && x < 40 && y >= 193 && y < 199) return kRed;
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #   point_file         skull_view without a usable skull.dot (missing, short, a FIFO, a pipe):
 #                      at once the runtime's report and a line on the file, its error code
 #   drag               a drag source gone in mid-drag: no drop offered, the X server's refusal survived
+#   tall_window        a window taller than 4:3, resized and fullscreen: each change of the picture shown whole
 # Every wait is for a condition (a window, a title, a size, a file, frames
 # presented, key codes read), never a fixed time: a loaded machine only slows it.
 set -euo pipefail
@@ -397,6 +398,11 @@ views)
   await_presents 3
   grab parallel
   check pair "$WORK/parallel.png" parallel
+  # Ctrl+Shift+F5: the pair as shown, at twice the width of one picture's 1280 x 960.
+  xdotool key ctrl+shift+F5
+  expect_shot "$WORK/cube_spin_0000_2560x960.png"
+  check size "$WORK/cube_spin_0000_2560x960.png" 2560x960
+  check pair "$WORK/cube_spin_0000_2560x960.png" parallel
   xdotool key ctrl+F6
   expect_title "cube_spin (cross)"
   await_presents 3
@@ -435,13 +441,20 @@ screenshots)
   # other than the one ./run builds, the program is started as ./run starts it.)
   start_x
   ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-  mkdir "$WORK/empty"
-  before=$(ls "$ROOT/data")
+  # ./run from a tree of links to this checkout with a data/ of its own: a
+  # screenshot that goes astray stays in this test's folder. The links are
+  # old, so ./run finds no source newer than its last build.
+  TREE=$WORK/tree
+  mkdir -p "$TREE/data" "$WORK/empty"
+  ln -s "$ROOT/run" "$ROOT/tools" "$TREE/"
+  ln -s "$BUILD" "$TREE/build"
+  cp "$ROOT/data/skull.dot" "$TREE/data/"
+  touch -h -d 2000-01-01 "$TREE"/* "$TREE/data/skull.dot" "$TREE"
   export ANAGLYPH_PRESENT_LOG=$WORK/skull.presents
   if [ "$BUILD" = "$ROOT/build" ]; then
-    (cd "$WORK/empty" && exec "$ROOT/run" skull_view >"$WORK/skull.out" 2>"$WORK/skull.err") &
+    (cd "$WORK/empty" && exec "$TREE/run" skull_view >"$WORK/skull.out" 2>"$WORK/skull.err") &
   else
-    (cd "$ROOT/data" && ANAGLYPH_SCREENSHOT_DIR=$WORK/empty exec "$BUILD/skull_view" >"$WORK/skull.out" \
+    (cd "$TREE/data" && ANAGLYPH_SCREENSHOT_DIR=$WORK/empty exec "$BUILD/skull_view" >"$WORK/skull.out" \
       2>"$WORK/skull.err") &
   fi
   unset ANAGLYPH_PRESENT_LOG
@@ -456,7 +469,7 @@ screenshots)
   xdotool key ctrl+shift+F5
   expect_shot "$WORK/empty/skull_view_0000_1280x960.png"
   "$BUILD/window_check" size "$WORK/empty/skull_view_0000_1280x960.png" 1280x960 || fail "not the picture as shown"
-  [ "$(ls "$ROOT/data")" = "$before" ] || fail "a file was left in data/"
+  [ "$(ls "$TREE/data")" = skull.dot ] || fail "a file was left in data/: $(ls "$TREE/data")"
   xdotool key Escape
   finish 10
   [ "$RC" = 0 ] || fail "Escape gave exit code $RC"
@@ -522,6 +535,33 @@ drag)
   [ "$RC" = 0 ] || fail "Escape after the drag gave exit code $RC"
   grep -qF "$BANNER" "$WORK/drag.out" || fail "no banner after the drag"
   [ "$(grep -c 'refused a request' "$WORK/drag.err")" = 1 ] || fail "the refusal not told once: $(cat "$WORK/drag.err")"
+  ;;
+tall_window)
+  # Bars above and below the picture: a change of it (p recolours, by turns,
+  # the blocks in the middle and the mark in the lowest rows) reaches every
+  # row of it on the screen, down to the last.
+  start_x
+  start_wm
+  start window_probe tall
+  for entry in 400x700:green fullscreen:red; do
+    shape=${entry%:*} colour=${entry#*:}
+    if [ "$shape" = fullscreen ]; then
+      xdotool key alt+Return
+      expect_geometry 1280x1024
+    else
+      xdotool windowsize "$WIN" "${shape%x*}" "${shape#*x}"
+      expect_geometry "$shape"
+    fi
+    await_presents 3
+    type_keys p:112
+    await_presents 3
+    grab "$shape"
+    # shellcheck disable=SC2086 # red, the probe's own colour: no argument
+    check window "$WORK/$shape.png" ${colour#red}
+  done
+  xdotool key Escape
+  finish 10
+  [ "$RC" = 0 ] || fail "Escape gave exit code $RC"
   ;;
 *)
   fail "unknown case"

@@ -1,7 +1,8 @@
 // window_probe: a program for the window tests. It shows the probe picture,
 // paces itself by the retrace as cube_keys does, and writes every key code it
 // reads to standard error, one number a line. "p" recolours entry 1 through
-// the DAC; Escape ends it the normal way, with the banner.
+// the DAC, green and back to red by turns; Escape ends it the normal way,
+// with the banner.
 #include <cstdio>
 
 #include "frame/runtime.h"
@@ -21,6 +22,7 @@ void Body() {
     for (int x = 0; x < 320; ++x) frame::PokeVideo(static_cast<uint16_t>(y * 320 + x), probe::PixelAt(x, y));
   }
   bool tick = false;
+  bool green = false;
   for (;;) {
     while (!(frame::PortIn(frame::port::kInputStatus1) & 8)) {
     }
@@ -34,9 +36,10 @@ void Body() {
     std::fflush(stderr);
     if (code == 27) return;
     if (code == 'p') {
+      green = !green;
       frame::PortOut(frame::port::kDacWriteIndex, probe::kRed);
-      frame::PortOut(frame::port::kDacData, 0);
-      frame::PortOut(frame::port::kDacData, 63);
+      frame::PortOut(frame::port::kDacData, green ? 0 : 63);
+      frame::PortOut(frame::port::kDacData, green ? 63 : 0);
       frame::PortOut(frame::port::kDacData, 0);
     }
   }
