@@ -308,14 +308,24 @@ std::string OutputFile::Commit() {
   if (unnamed_) {
     // Linked under a temporary name, then renamed over the target: linkat
     // cannot replace a file. The name is on the signal handler's list first.
-    const std::string name = TemporaryName(dir_, base_);
-    slot_ = Arm(name);
-    if (::linkat(AT_FDCWD, DescriptorPath(fd_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      Fail(errno);
+    const std::string descriptor = DescriptorPath(fd_);
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+      const std::string name = TemporaryName(dir_, base_);
+      slot_ = Arm(name);
+      if (::linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        made_ = name;
+        error = 0;
+      } else {
+        error = errno;
+        Forget();
+      }
+    }
+    if (made_.empty()) {
+      Fail(error);
       Discard();
       return error_;
     }
-    made_ = name;
     CloseDescriptor();
     if (!error_.empty()) {
       Discard();

@@ -108,7 +108,7 @@ TEST(HostOptions, BadOptionOrValueSaysSoInOneLine) {
       {{"--fullscreen=yes"}, "--fullscreen takes no value"},
       // What was typed is echoed with its control characters made harmless.
       {{"--\x1b[2J\x1b]0;pwned\a"}, "unknown option \"--?[2J?]0;pwned?\"; the options are " + kOptions},
-      {{"--view", "\xc2\x9b" "31m\x9b"}, "--view: no view \"??31m?\"; " + kViews},
+      {{"--view", "\xc2\x9b[31m\x9b"}, "--view: no view \"??[31m?\"; " + kViews},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Show(c.args));
