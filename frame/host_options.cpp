@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string>
 
+#include "frame/record_file.h"
+
 namespace frame {
 namespace {
 
@@ -100,8 +102,9 @@ ParsedHostOptions ParseHostOptions(const Program& program, int argc, const char*
   app.footer(ViewsFooter());
   app.allow_extras();  // named below, with the valid options beside them
 
+  // The line echoes what was typed: never as control characters.
   auto fail = [&](const std::string& line) {
-    std::fprintf(err, "%s: %s\n", name.c_str(), line.c_str());
+    std::fprintf(err, "%s: %s\n", name.c_str(), Printable(line).c_str());
     parsed.exitNow = 2;
     return parsed;
   };

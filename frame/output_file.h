@@ -1,12 +1,18 @@
 // An output file that is written whole or not at all.
 //
-// A regular file, or a name not yet taken, is written to a temporary file
-// beside it (symbolic links followed), which Commit renames into place once
-// every byte is out: until then, and for good after a failure or a Discard,
-// whatever was at the path stays exactly as it was, and no temporary file is
-// left. A device, a FIFO or a socket, and a name for one of the process's open
-// descriptors (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), are
-// streams: written straight in as the bytes come, which cannot be taken back.
+// A regular file, or a name not yet taken, is written to an unnamed file in
+// the directory of its target (symbolic links followed), which Commit links
+// into place once every byte is out: until then, and for good after a failure,
+// a Discard or the process's death by any signal, whatever was at the path
+// stays exactly as it was and nothing is left beside it. Where the file system
+// has no unnamed files, a hidden ".NAME.PID-N.part" beside the target stands
+// in, locked while it is written; such files of writers that died are swept
+// away when the same name is written again. A file that is replaced keeps its
+// permission bits; one that may not be written (no write bit, whoever asks)
+// is refused at Open. A device, a FIFO or a socket, and a name for one of the
+// process's open descriptors (/dev/stdout, /dev/stderr, /dev/fd/N,
+// /proc/self/fd/N), are streams: written straight in as the bytes come, which
+// cannot be taken back.
 #pragma once
 
 #include <cstddef>
@@ -42,24 +48,34 @@ class OutputFile {
   // Abandons the output: a file this object made is removed.
   void Discard();
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0 && !closed_; }
   bool IsStream() const { return stream_; }
   const std::string& Path() const { return path_; }
   // The first failure, as a message naming the path, and its errno.
   const std::string& Error() const { return error_; }
   int ErrorNumber() const { return errno_; }
 
+  // Named temporary files even where unnamed ones can be had, as on a file
+  // system without them: for tests.
+  static void UseNamedTemporaryFiles(bool named);
+
  private:
   std::string Make(const std::string& name, bool temporary);
+  bool MakeUnnamed(const std::string& dir);
+  std::string MakeNamed(const std::string& dir, const std::string& base);
+  std::string TemporaryName(const std::string& dir, const std::string& base);
   std::string Fail(int error, const std::string& reason = {});
   bool Flush();
   bool WriteOut(const unsigned char* data, size_t size);
   void Forget();
+  void CloseDescriptor();
 
-  std::string path_;    // as given, for messages
-  std::string target_;  // where Commit renames the temporary file to
-  std::string made_;    // a file this object made and has not finished: the temporary file, or an exclusive one
+  std::string path_;        // as given, for messages
+  std::string target_;      // where Commit renames the temporary file to
+  std::string made_;        // a file this object made and has not finished: the temporary file, or an exclusive one
+  std::string dir_, base_;  // the target's directory and name, where a temporary name goes
   int fd_ = -1;
+  bool unnamed_ = false;  // fd_ is an unnamed file, open until Commit links it
   bool stream_ = false;
   bool closed_ = false;
   int slot_ = -1;  // in the list RemoveUnfinishedOutputs goes through

@@ -8,6 +8,14 @@ cd "$dir"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# A message echoes what was typed, but never a byte that drives the terminal
+# (ESC, BEL, the 8-bit CSI, alone or in UTF-8): each is a '?'.
+no_controls() {
+  if LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f\x9b]' <<<"$2"; then
+    fail "$1: a control byte on standard error: $(od -An -c <<<"$2" | tr -s ' ' | head -c 300)"
+  fi
+}
+
 # Bad arguments: one line naming the problem, status 2, nothing run.
 expect_usage_error() {
   local want=$1
@@ -18,6 +26,7 @@ expect_usage_error() {
   [ $status -eq 2 ] || fail "$* exited $status, not 2"
   [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "$*: not one line: $out"
   case "$out" in *"$want"*) ;; *) fail "$*: \"$out\" does not name \"$want\"" ;; esac
+  no_controls "$*" "$out"
 }
 expect_usage_error 'no program' 
 expect_usage_error 'unknown program "nope"' nope
@@ -39,6 +48,27 @@ expect_usage_error '--from 101 is past the last frame (--frames 100)' star_circl
 for option in --raw --png --text --gif; do
   expect_usage_error "$option wants a file name" star_circle $option ''
 done
+expect_usage_error 'unknown option "--?[2J?]0;pwned?"' cube_spin $'--\e[2J\e]0;pwned\a' 1
+expect_usage_error 'unknown program "??31mcube_sp?n"' $'\xc2\x9b31mcube_sp\x9bn'
+expect_usage_error '--frames wants a positive number, not "?[H"' star_circle --frames $'\e[H'
+expect_usage_error 'unknown key "é?"' star_circle --keys $'3:é\a'
+# An output that is a file the run reads, or another output (by name, link
+# or hard link): refused before the run, every file as it was.
+head -c 4200 /dev/urandom >skull.dot
+cp skull.dot points.before
+ln -s skull.dot link.dot
+ln skull.dot hard.dot
+for output in "--raw skull.dot" "--gif link.dot" "--png hard.dot" "--text ./skull.dot"; do
+  expect_usage_error "is skull_view's point file skull.dot" skull_view --frames 5 $output
+done
+expect_usage_error '--gif o and --png o are one file' star_circle --png o --gif o
+expect_usage_error '--raw o and --text ./o are one file' star_circle --raw o --gif g --text ./o
+expect_usage_error '--raw link.dot and --png hard.dot are one file' star_circle --raw link.dot --png hard.dot
+cmp -s skull.dot points.before || fail "the point file was changed"
+[ ! -e o ] && [ ! -e g ] || fail "a refused run wrote a file"
+"$record" star_circle --frames 2 --raw /dev/null --gif /dev/null --png /dev/null 2>/dev/null ||
+  fail "/dev/null as every output was refused"
+rm -f skull.dot points.before link.dot hard.dot
 [ ! -e f.raw ] || fail "a bad command line wrote a file"
 
 # Same seed, same frames; another seed, other frames.
@@ -86,6 +116,7 @@ expect_output_error() {
   [ $status -eq 1 ] || fail "$*: exited $status, not 1"
   [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "$*: not one line: $out"
   case "$out" in "anaglyph_record: cannot write $file: "*) ;; *) fail "$*: \"$out\" does not name $file" ;; esac
+  no_controls "$*" "$out"
 }
 mkdir out && cd out
 kept=(keep.raw keep.gif keep.png keep.txt)
@@ -112,6 +143,15 @@ unchanged "an unwritable --png"
 fresh
 expect_output_error .. "$record" star_circle "${all[@]::6}" --text ..
 unchanged "a directory as --text"
+# A read-only file, for root too: the system would let root replace it.
+fresh
+chmod 444 keep.raw
+expect_output_error keep.raw "$record" star_circle "${all[@]}"
+chmod 644 keep.raw
+unchanged "a read-only --raw"
+fresh
+expect_output_error '/nonexistent/?[31mx.gif' "$record" star_circle --gif $'/nonexistent/\e[31mx.gif'
+unchanged "an unwritable name with a control byte"
 # A write that fails in the run (a file-size limit) or at its end (a full device).
 fresh
 expect_output_error keep.raw bash -c 'ulimit -f 100; exec "$@"' - "$record" star_circle --frames 10 "${all[@]}"
@@ -126,21 +166,36 @@ fresh
 status=$?
 [ $status -eq 2 ] || fail "skull_view without its point file exited $status, not 2"
 unchanged "a runtime error"
-# Interrupted, the recorder leaves nothing behind and ends as the signal would.
-# Interrupted once its four temporary files exist, which stay small: the
-# frames before --from are run, not written (the run would write a gigabyte
-# a second otherwise).
-fresh
-"$record" cube_keys --frames 100000000 --from 100000000 "${all[@]}" 2>/dev/null &
-pid=$!
-made=no
-for _ in $(seq 600); do [ "$(ls -A | wc -l)" -ge 8 ] && made=yes && break; sleep 0.05; done
-[ $made = yes ] || fail "an interrupted run: its temporary files did not all appear: $(ls -A | tr '\n' ' ')"
-kill -INT $pid
-wait $pid
-status=$?
-[ $status -eq 130 ] || fail "an interrupted run exited $status, not 130"
-unchanged "an interrupt"
+# Killed or interrupted, the recorder leaves nothing behind, and ends as the
+# signal would: each signal once its four files are open (the files stay
+# small: the frames before --from are run, not written, else the run would
+# write a gigabyte a second), SIGQUIT (Ctrl+\\) and SIGKILL 1.5 s into the run.
+# Open files of the run in this folder.
+open_here() {
+  local fd n=0
+  for fd in /proc/$1/fd/*; do case "$(readlink "$fd")" in "$PWD"/*) n=$((n + 1)) ;; esac; done
+  echo $n
+}
+while read -r signal status after; do
+  fresh
+  (ulimit -c 0 && exec "$record" cube_keys --frames 100000000 --from 100000000 "${all[@]}" 2>/dev/null) &
+  pid=$!
+  made=no
+  for _ in $(seq 600); do [ "$(open_here $pid)" -ge 4 ] && made=yes && break; sleep 0.05; done
+  [ $made = yes ] || fail "SIG$signal: the run's four files were not all opened ($(open_here $pid))"
+  sleep "$after"
+  kill -"$signal" $pid
+  wait $pid 2>/dev/null
+  got=$?
+  [ $got -eq "$status" ] || fail "SIG$signal: the run exited $got, not $status"
+  unchanged "SIG$signal"
+done <<'SIGNALS'
+INT 130 0
+TERM 143 0
+HUP 129 0
+QUIT 131 1.5
+KILL 137 1.5
+SIGNALS
 # After a run that succeeded each file is replaced, keeping its permissions;
 # a link stays a link to the file it leads to.
 fresh

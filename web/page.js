@@ -3,7 +3,8 @@
 //   index.html?program=P&frames=N&keys=LIST&seed=S&dump=1
 // runs P on virtual time as the recorder does and writes the last frame
 // (64000 picture bytes, 768 DAC bytes, base64; empty when there was none) into #frame and the exit
-// status into #exit. index.html?program=P alone starts P at once. view=NAME
+// status into #exit; a long run goes in slices, its progress shown, and Stop
+// ends it ("stopped" in #exit). index.html?program=P alone starts P at once. view=NAME
 // shows every picture through that view (the picker beside the picture
 // changes it); the dump stays the frame as drawn.
 'use strict';
@@ -33,6 +34,7 @@
   let starts = 0;  // Start pressed so often: the latest one wins
   let breakRequested = false;
   let failed = false;
+  let recordingName = '';  // the deterministic run's program
   const keyQueue = [];
   const keyboard = new anaglyph.Keyboard({
     target: screen, pad: el('pad'), isRunning: () => running !== null, send: (key) => keyQueue.push(key),
@@ -92,6 +94,16 @@
     viewShown(name) {
       viewPicker.value = name;
       viewChosen(name);
+    },
+    // A deterministic run's progress between its slices; true when Stop
+    // (or Start) asks it to end.
+    recordProgress(done, total) {
+      const bar = el('progress');
+      bar.max = total;
+      bar.value = done;
+      bar.hidden = false;
+      el('status').textContent = `${recordingName} on virtual time: frame ${done} of ${total}`;
+      return page.takeBreak();
     },
     finished(text, attributes, exitCode, normalEnd) {
       textScreen.show(text, attributes);
@@ -201,16 +213,32 @@
     return btoa(binary);
   }
 
-  function runDeterministic(name) {
+  async function runDeterministic(name) {
+    recordingName = name;
     describe(name);
     setState('running', name + ' on virtual time');
-    const status = Module.ccall('anaglyph_record', 'number', ['string', 'string', 'string', 'string'],
-      [name, params.get('frames') || '', params.get('keys') || '', params.get('seed') || '']);
+    breakRequested = false;
+    stopButton.disabled = false;
+    running = Module.ccall('anaglyph_record', 'number', ['string', 'string', 'string', 'string'],
+      [name, params.get('frames') || '', params.get('keys') || '', params.get('seed') || ''], { async: true });
+    let status;
+    try {
+      status = await running;
+    } finally {
+      running = null;
+      stopButton.disabled = true;
+      el('progress').hidden = true;
+    }
     if (status < 0) {
       const message = Module.ccall('anaglyph_last_error', 'string', [], []);
-      showError(message);
-      el('exit').textContent = 'error';
-      setState('ended', message);
+      if (status === -2) {
+        el('exit').textContent = 'stopped';
+        setState('ended', name + ' ' + message);
+      } else {
+        showError(message);
+        el('exit').textContent = 'error';
+        setState('ended', message);
+      }
       return;
     }
     if (params.get('dump') === '1') {
@@ -255,7 +283,10 @@
       if (event.detail > 0) screen.focus();
     });
     if (known && deterministic) {
-      runDeterministic(wanted);
+      runDeterministic(wanted).catch((e) => {
+        showError(String(e));
+        setState('ended', wanted + ' failed');
+      });
     } else if (known) {
       start(wanted);
     } else if (!wanted) {

@@ -20,6 +20,11 @@
 #include "tools/recorder/key_list.h"
 #include "tools/recorder/recorder.h"
 
+// A long deterministic run tells the page how far it is, frames done of
+// frames asked for; 1 when the page's Stop asks it to end there.
+EM_JS(int, anaglyph_js_record_progress, (int done, int total),
+      { return Module.anaglyphPage.recordProgress(done, total) ? 1 : 0; });
+
 // Hands the page the text screen after a run: 25 lines of 80 characters as
 // UTF-8, the 2000 attribute bytes, and the exit code.
 EM_JS(void, anaglyph_js_finished, (const char* text, const uint8_t* attributes, int exitCode, int normalEnd), {
@@ -51,6 +56,12 @@ void HandOver(const frame::TextScreen& screen, int exitCode, bool normalEnd) {
   const frame::PageText page = frame::ToPageText(screen);
   anaglyph_js_finished(page.text.c_str(), page.attributes.data(), exitCode, normalEnd);
 }
+
+// More frames than the page runs: a run of millions, at some twenty
+// thousand frames a second, would hold the page for minutes.
+constexpr int kMaxPageFrames = 1'000'000;
+// The longest stretch of a deterministic run before the page gets a turn.
+constexpr double kSliceMs = 30;
 
 std::string g_lastError;
 std::vector<uint8_t> g_lastFrame(frame::kPictureBytes + frame::kDacBytes);
@@ -134,8 +145,12 @@ EMSCRIPTEN_KEEPALIVE int anaglyph_run(const char* name) {
 }
 
 // The recorder's run, on virtual time: frames, keys and seed mean what the
-// recorder's options mean. Keeps the last frame for anaglyph_last_frame and
-// returns the recorder's exit status, or -1 with anaglyph_last_error set.
+// recorder's options mean (frames at most kMaxPageFrames). Runs in slices,
+// the page getting its turn between them (it shows the progress, and its
+// Stop ends the run where it is). Keeps the last frame for
+// anaglyph_last_frame and returns the recorder's exit status, -2 when
+// stopped by the page (anaglyph_last_error says after how many frames), or
+// -1 with anaglyph_last_error set.
 EMSCRIPTEN_KEEPALIVE int anaglyph_record(const char* name, const char* frames, const char* keys, const char* seed) {
   recorder::Options options;
   options.program = programs::FindProgram(name);
@@ -143,8 +158,10 @@ EMSCRIPTEN_KEEPALIVE int anaglyph_record(const char* name, const char* frames, c
     g_lastError = std::string("unknown program \"") + name + "\"";
     return -1;
   }
-  if (*frames && (!recorder::ParseNumber(std::string_view(frames), options.frames) || options.frames < 1)) {
-    g_lastError = std::string("frames wants a positive number, not \"") + frames + "\"";
+  if (*frames && (!recorder::ParseNumber(std::string_view(frames), options.frames) || options.frames < 1 ||
+                  options.frames > kMaxPageFrames)) {
+    g_lastError = "frames wants a whole number from 1 to " + std::to_string(kMaxPageFrames) + ", not \"" +
+                  std::string(frames) + "\"";
     return -1;
   }
   if (*keys) {
@@ -161,15 +178,31 @@ EMSCRIPTEN_KEEPALIVE int anaglyph_record(const char* name, const char* frames, c
   }
   frame::TextScreen text;
   g_haveFrame = false;
+  int done = 0;
+  bool stopped = false;
+  double sliceStart = emscripten_get_now();
   const recorder::Recording recording = recorder::Run(
       options,
-      [](const uint8_t* pixels, const uint8_t* dac, uint64_t) {
+      [&](const uint8_t* pixels, const uint8_t* dac, uint64_t) {
         std::copy(pixels, pixels + frame::kPictureBytes, g_lastFrame.begin());
         std::copy(dac, dac + frame::kDacBytes, g_lastFrame.begin() + frame::kPictureBytes);
+        ++done;
+        if (emscripten_get_now() - sliceStart < kSliceMs) return;
+        // The page's turn: it shows the progress, draws, takes clicks and keys.
+        stopped = anaglyph_js_record_progress(done, options.frames) != 0;
+        if (stopped) throw recorder::detail::StopRecording{};
+        emscripten_sleep(0);
+        sliceStart = emscripten_get_now();
       },
       &text);
+  // A stopped run shows where it was, but leaves no frame for the dump.
+  if (recording.frames > 0) frame::ShowPicture(g_lastFrame.data(), g_lastFrame.data() + frame::kPictureBytes);
+  if (stopped) {
+    g_lastError =
+        "stopped after " + std::to_string(recording.frames) + " of " + std::to_string(options.frames) + " frames";
+    return -2;
+  }
   g_haveFrame = recording.frames > 0;
-  if (g_haveFrame) frame::ShowPicture(g_lastFrame.data(), g_lastFrame.data() + frame::kPictureBytes);
   const int status = recording.ended ? recording.result.exitCode : 0;
   if (recording.ended && recording.result.normalEnd) HandOver(text, 0, true);
   return status;

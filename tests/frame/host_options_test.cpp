@@ -106,6 +106,9 @@ TEST(HostOptions, BadOptionOrValueSaysSoInOneLine) {
       {{"--host", "tty"}, "--host: no host \"tty\"; the hosts are window and terminal"},
       {{"--host"}, "--host needs a value; the hosts are window and terminal"},
       {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+      // What was typed is echoed with its control characters made harmless.
+      {{"--\x1b[2J\x1b]0;pwned\a"}, "unknown option \"--?[2J?]0;pwned?\"; the options are " + kOptions},
+      {{"--view", "\xc2\x9b[31m\x9b"}, "--view: no view \"??[31m?\"; " + kViews},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Show(c.args));

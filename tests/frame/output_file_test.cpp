@@ -1,13 +1,15 @@
 // Output files: nothing at the path changes until the whole file is written
-// and committed; a failure or a discard leaves it as it was, with nothing
-// beside it; streams are written straight in.
+// and committed; a failure, a discard or a killed process leaves it as it
+// was, with nothing beside it; streams are written straight in.
 #include "frame/output_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -43,6 +45,20 @@ class OutputFileTest : public ::testing::Test {
   const fs::path& dir_ = temp_.Path();
 };
 
+// The temporary file's two kinds: an unnamed one where the file system has
+// them, a hidden named one where it has not.
+struct Kind {
+  const char* name;
+  bool named;
+};
+constexpr Kind kKinds[] = {{"unnamed temporary file", false}, {"named temporary file", true}};
+
+class NamedTemporaries {
+ public:
+  explicit NamedTemporaries(bool named) { OutputFile::UseNamedTemporaryFiles(named); }
+  ~NamedTemporaries() { OutputFile::UseNamedTemporaryFiles(false); }
+};
+
 TEST_F(OutputFileTest, ThePathChangesOnlyAtCommit) {
   struct Case {
     const char* name;
@@ -55,38 +71,41 @@ TEST_F(OutputFileTest, ThePathChangesOnlyAtCommit) {
       {"an existing file", "old.bin", true, false},
       {"a link to a file: the file is replaced, the link kept", "link.bin", true, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    if (c.existing) {
-      Put("old.bin", "old");
-      fs::permissions(Path("old.bin"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    }
-    if (c.viaLink) fs::create_symlink("old.bin", Path("link.bin"));
-    const std::set<std::string> before = Names();
-    const std::string shown = c.existing ? "old" : "(missing)";
-    const std::string target = c.existing ? "old.bin" : c.path;
+  for (const Kind& kind : kKinds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(kind.name) + ": " + c.name);
+      const NamedTemporaries named(kind.named);
+      fs::remove_all(dir_);
+      fs::create_directories(dir_);
+      if (c.existing) {
+        Put("old.bin", "old");
+        fs::permissions(Path("old.bin"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+      }
+      if (c.viaLink) fs::create_symlink("old.bin", Path("link.bin"));
+      const std::set<std::string> before = Names();
+      const std::string shown = c.existing ? "old" : "(missing)";
+      const std::string target = c.existing ? "old.bin" : c.path;
 
-    OutputFile out;
-    ASSERT_EQ(out.Open(Path(c.path)), "");
-    EXPECT_FALSE(out.IsStream());
-    std::string big(200'000, 'x');  // past the buffer, straight to the file
-    EXPECT_TRUE(out.Write("new", 3));
-    EXPECT_TRUE(out.Write(big.data(), big.size()));
-    EXPECT_EQ(Content(target), shown) << "before the close";
-    EXPECT_EQ(out.Close(), "");
-    EXPECT_EQ(Content(target), shown) << "before the commit";
-    EXPECT_EQ(out.Commit(), "");
-    EXPECT_EQ(Content(target), "new" + big);
-    std::set<std::string> after = before;
-    after.insert(target);
-    EXPECT_EQ(Names(), after) << "something was left beside it";
-    if (c.viaLink) {
-      EXPECT_TRUE(fs::is_symlink(Path("link.bin")));
-    }
-    if (c.existing) {
-      EXPECT_EQ(fs::status(Path("old.bin")).permissions() & fs::perms::all, fs::perms(0640)) << "permissions lost";
+      OutputFile out;
+      ASSERT_EQ(out.Open(Path(c.path)), "");
+      EXPECT_FALSE(out.IsStream());
+      std::string big(200'000, 'x');  // past the buffer, straight to the file
+      EXPECT_TRUE(out.Write("new", 3));
+      EXPECT_TRUE(out.Write(big.data(), big.size()));
+      EXPECT_EQ(Content(target), shown) << "before the close";
+      EXPECT_EQ(out.Close(), "");
+      EXPECT_EQ(Content(target), shown) << "before the commit";
+      EXPECT_EQ(out.Commit(), "");
+      EXPECT_EQ(Content(target), "new" + big);
+      std::set<std::string> after = before;
+      after.insert(target);
+      EXPECT_EQ(Names(), after) << "something was left beside it";
+      if (c.viaLink) {
+        EXPECT_TRUE(fs::is_symlink(Path("link.bin")));
+      }
+      if (c.existing) {
+        EXPECT_EQ(fs::status(Path("old.bin")).permissions() & fs::perms::all, fs::perms(0640)) << "permissions lost";
+      }
     }
   }
 }
@@ -130,6 +149,8 @@ TEST_F(OutputFileTest, PathsThatCannotBeWrittenAreKnownAtOpen) {
   fs::create_directory(dir_ / "sub");
   fs::create_symlink("nowhere.bin", Path("dangling.bin"));
   Put("old.bin", "old");
+  Put("read-only.bin", "old");  // refused for root too, whom the system would let write it
+  fs::permissions(Path("read-only.bin"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   struct Case {
     std::string path;
     std::string reason;
@@ -141,6 +162,7 @@ TEST_F(OutputFileTest, PathsThatCannotBeWrittenAreKnownAtOpen) {
       {Path("old.bin/x.bin"), "Not a directory"},
       {Path("dangling.bin"), "a symbolic link to nothing"},
       {Path("old.bin"), "File exists", OutputFile::Mode::Exclusive},
+      {Path("read-only.bin"), "the file is read-only"},
       {"/dev/fd/987", "Bad file descriptor"},
       {"", "No such file or directory"},
   };
@@ -150,7 +172,8 @@ TEST_F(OutputFileTest, PathsThatCannotBeWrittenAreKnownAtOpen) {
     EXPECT_FALSE(out.IsOpen()) << c.path;
   }
   EXPECT_EQ(Content("old.bin"), "old");
-  EXPECT_EQ(Names(), (std::set<std::string>{"dangling.bin", "old.bin", "sub"}));
+  EXPECT_EQ(Content("read-only.bin"), "old");
+  EXPECT_EQ(Names(), (std::set<std::string>{"dangling.bin", "old.bin", "read-only.bin", "sub"}));
 }
 
 TEST_F(OutputFileTest, ExclusiveMakesTheFileAtOnceAndRemovesItUnlessCommitted) {
@@ -212,6 +235,7 @@ TEST_F(OutputFileTest, StreamsAreWrittenStraightIn) {
 
 // What a signal handler calls: the unfinished files go, the finished stay.
 TEST_F(OutputFileTest, RemoveUnfinishedOutputsTakesOnlyUnfinishedFiles) {
+  const NamedTemporaries named(true);  // the kind a handler has to remove
   Put("old.bin", "old");
   OutputFile done;
   ASSERT_EQ(done.Open(Path("done.bin")), "");
@@ -225,6 +249,61 @@ TEST_F(OutputFileTest, RemoveUnfinishedOutputsTakesOnlyUnfinishedFiles) {
   EXPECT_EQ(Names(), (std::set<std::string>{"done.bin", "old.bin"}));
   EXPECT_EQ(Content("old.bin"), "old");
   EXPECT_EQ(Content("done.bin"), "done");
+}
+
+// A process killed while it writes, which no handler outlives: an unnamed
+// file vanishes with it; a named one stays until the next writer of that name
+// sweeps it away, and a sweep leaves the files of living writers and of other
+// names alone.
+TEST_F(OutputFileTest, AKilledWriterLeavesNothingForLong) {
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    const NamedTemporaries named(kind.named);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Put("old.bin", "old");
+    Put(".other.bin.1-0.part", "another name's");
+    Put(".old.bin.x-0.part", "not a temporary name");
+    const std::set<std::string> before = Names();
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      OutputFile out;
+      const std::string big(200'000, 'x');
+      if (out.Open(Path("old.bin")).empty() && out.Write(big.data(), big.size())) (void)::write(ready[1], "1", 1);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the writer did not get going";
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(Content("old.bin"), "old");
+    if (!kind.named) {
+      EXPECT_EQ(Names(), before) << "the killed writer left a file";
+    }
+
+    // The next writers of the name: the first sweeps the leftover away, the
+    // second leaves the first's file alone.
+    OutputFile living;
+    ASSERT_EQ(living.Open(Path("old.bin")), "");
+    const std::set<std::string> whileWriting = Names();
+    EXPECT_EQ(whileWriting.size(), before.size() + (kind.named ? 1 : 0)) << "a leftover was not swept away";
+    OutputFile next;
+    ASSERT_EQ(next.Open(Path("old.bin")), "");
+    for (const std::string& name : whileWriting) EXPECT_TRUE(Names().contains(name)) << name << " was swept away";
+    EXPECT_TRUE(next.Write("new", 3));
+    EXPECT_EQ(next.Commit(), "");
+    living.Discard();
+    EXPECT_EQ(Content("old.bin"), "new");
+    EXPECT_EQ(Names(), before);
+    EXPECT_EQ(Content(".other.bin.1-0.part"), "another name's");
+  }
 }
 
 }  // namespace

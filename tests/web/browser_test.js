@@ -367,6 +367,29 @@ async function main() {
       check((await page.textContent('#error')).includes('Nope'), 'the message does not name the key');
     });
 
+    await run('a deterministic run past a million frames is refused; a long one leaves the page answering, shows its progress and stops on Stop', async (page) => {
+      for (const frames of ['2147483647', '1000001']) {
+        await page.goto(url + `index.html?program=${programs[0]}&frames=${frames}&dump=1`);
+        await waitState(page, 'ended');
+        check((await page.textContent('#exit')).trim() === 'error', `frames=${frames}: no error in #exit`);
+        const error = await page.textContent('#error');
+        check(error.includes('from 1 to 1000000') && error.includes(frames), `frames=${frames}: the page says "${error}"`);
+      }
+      // The browser's own polls see the progress move while the run goes on:
+      // a run that held the page would show nothing until its end.
+      await page.goto(url + `index.html?program=${programs[0]}&frames=1000000&dump=1`);
+      await page.waitForFunction(() => !document.getElementById('progress').hidden && document.getElementById('progress').value > 0);
+      const seen = await page.$eval('#progress', (bar) => [bar.value, bar.max]);
+      check(seen[1] === 1000000, 'the progress is not out of the frames asked for: ' + seen);
+      await page.waitForFunction((v) => document.getElementById('progress').value > v, seen[0]);
+      check((await page.textContent('#status')).includes(`${programs[0]} on virtual time: frame `), 'the status does not say how far it is');
+      await page.click('#stop');
+      await waitState(page, 'ended');
+      check((await page.textContent('#exit')).trim() === 'stopped', 'Stop did not end the run: ' + (await page.textContent('#exit')));
+      check(/stopped after \d+ of 1000000 frames/.test(await page.textContent('#status')), 'the status: ' + (await page.textContent('#status')));
+      check(await page.isHidden('#progress'), 'the progress is still shown');
+    });
+
     if (programs.includes('cube_keys')) {
       await run('cube_keys turns after an arrow key', async (page) => {
         await page.goto(url);

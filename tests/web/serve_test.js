@@ -1,6 +1,7 @@
 // web/serve.js under hostile requests: each gets its answer, none stops the
-// server, and a good request is served after all of them; its command-line
-// mistakes and a port in use give one line each.
+// server, and a good request is served after all of them, also after a crowd
+// of clients that never finish their requests and a file it may not read; its
+// command-line mistakes and a port in use give one line each.
 //
 //   node tests/web/serve_test.js
 'use strict';
@@ -19,16 +20,20 @@ function check(condition, message) {
   if (!condition) failures.push(message);
 }
 
-// A served directory with a symbolic link out of it, one inside it, and a
-// secret beside it.
+// A served directory with a symbolic link out of it, one inside it, a secret
+// beside it, and another beside it in a folder whose name starts with the
+// served one's.
 function makeTree() {
   const top = fs.mkdtempSync(path.join(os.tmpdir(), 'anaglyph-serve-'));
   const site = path.join(top, 'site');
   fs.mkdirSync(path.join(site, 'sub'), { recursive: true });
+  fs.mkdirSync(path.join(top, 'site-private'));
   fs.writeFileSync(path.join(site, 'index.html'), '<p>the page</p>\n');
   fs.writeFileSync(path.join(site, 'sub', 'a.js'), 'a();\n');
   fs.writeFileSync(path.join(top, 'secret.txt'), 'secret\n');
+  fs.writeFileSync(path.join(top, 'site-private', 'secret.txt'), 'secret\n');
   fs.symlinkSync(path.join(top, 'secret.txt'), path.join(site, 'out.txt'));
+  fs.symlinkSync(path.join(top, 'site-private', 'secret.txt'), path.join(site, 'private.txt'));
   fs.symlinkSync(top, path.join(site, 'up'));
   fs.symlinkSync('index.html', path.join(site, 'same.html'));
   return { top, site };
@@ -37,12 +42,14 @@ function makeTree() {
 // No answer within this long is a failure, not a wait for ever.
 const PATIENCE_MS = 30000;
 
-// The server on args; with a descriptor limit, started under it.
-function start(args, descriptorLimit = 0) {
+// The server on args; with a descriptor limit, started under it; with a
+// user, run as that user (by the command that runs it so).
+function start(args, descriptorLimit = 0, asUser = []) {
   return new Promise((resolve, reject) => {
+    const server = [...asUser, process.execPath, SERVER, ...args];
     const command = descriptorLimit
-      ? ['bash', ['-c', `ulimit -n ${descriptorLimit} && exec "$0" "$@"`, process.execPath, SERVER, ...args]]
-      : [process.execPath, [SERVER, ...args]];
+      ? ['bash', ['-c', `ulimit -n ${descriptorLimit} && exec "$0" "$@"`, ...server]]
+      : [server[0], server.slice(1)];
     const child = spawn(...command, { stdio: ['ignore', 'pipe', 'pipe'] });
     const timer = setTimeout(() => {
       child.kill();
@@ -65,9 +72,9 @@ function start(args, descriptorLimit = 0) {
 
 // One request with its path sent exactly as given; a status of "no answer"
 // when the connection fails or the answer does not come.
-function request(port, method, target) {
+function request(port, method, target, patience = PATIENCE_MS) {
   return new Promise((resolve) => {
-    const r = http.request({ host: '127.0.0.1', port, method, path: target, timeout: PATIENCE_MS }, (response) => {
+    const r = http.request({ host: '127.0.0.1', port, method, path: target, timeout: patience, agent: false }, (response) => {
       const chunks = [];
       response.on('data', (c) => chunks.push(c));
       response.on('end', () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks).toString() }));
@@ -104,6 +111,8 @@ const REQUESTS = [
   ['GET', '/out.txt', 404],
   ['GET', '/up/secret.txt', 404],
   ['GET', '/up/site/index.html', 200],  // out and back in: the file itself is inside
+  ['GET', '/..%2fsite-private/secret.txt', 404],  // beside it, by a name that starts with its own
+  ['GET', '/private.txt', 404],
   ['GET', '/missing.html', 404],
   ['GET', '/sub', 404],
   ['POST', '/index.html', 405],
@@ -124,9 +133,11 @@ async function requests(site) {
       if (status === 405) check(reply.headers.allow === 'GET, HEAD', `${method} ${target}: no Allow header`);
       if (status !== 200) check(!reply.body.includes('secret'), `${method} ${target} shows the secret`);
       if (method === 'HEAD') check(reply.body === '' && reply.headers['content-length'] === '16', 'HEAD: a body, or no length');
+      check(reply.headers['x-content-type-options'] === 'nosniff', `${method} ${target}: no nosniff`);
     }
     const garbage = await raw(server.port, 'GARBAGE\r\n\r\n');
     check(garbage.startsWith('HTTP/1.1 400'), 'a request line of garbage: ' + JSON.stringify(garbage.slice(0, 40)));
+    check(/\r\nX-Content-Type-Options: nosniff\r\n/i.test(garbage), 'a request line of garbage: no nosniff');
     // After all of that, still serving.
     check(server.child.exitCode === null, 'the server stopped: ' + server.stderr());
     const good = await request(server.port, 'GET', '/');
@@ -162,6 +173,71 @@ async function abandonedDownloads(site) {
   }
 }
 
+// More clients than the server may open descriptors, each connected with its
+// request begun and never finished (and so holding its connection for as long
+// as the server lets it): normal requests made while they hold on are still
+// answered, at least 4 of 5.
+async function crowd(site) {
+  const server = await start([site, '0'], 1024);
+  const idle = [];
+  try {
+    await Promise.all(Array.from({ length: 1100 }, () => new Promise((resolve) => {
+      const socket = net.connect(server.port, '127.0.0.1', () => {
+        socket.write('GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n');
+        resolve();
+      });
+      socket.on('error', resolve);
+      socket.on('close', resolve);
+      idle.push(socket);
+    })));
+    await new Promise((resolve) => setTimeout(resolve, 1500));  // as such clients sit
+    const replies = [];
+    for (const target of ['/', '/sub/a.js', '/missing.html', '/index.html', '/same.html']) {
+      replies.push(Object.assign(await request(server.port, 'GET', target, 10000), { target }));
+    }
+    const answered = replies.filter((r) => r.status === (r.target === '/missing.html' ? 404 : 200));
+    check(answered.length >= 4, `beside 1100 unfinished requests, ${answered.length} of 5 answered: ` +
+      replies.map((r) => `${r.target} ${r.status}`).join(', '));
+    const missing = replies.find((r) => r.target === '/missing.html');
+    check(missing.status !== 404 || missing.headers['x-content-type-options'] === 'nosniff', 'the 404 without nosniff');
+    check(server.child.exitCode === null, 'the server stopped: ' + server.stderr());
+  } finally {
+    for (const socket of idle) socket.destroy();
+    server.child.kill();
+  }
+}
+
+// A file the server may not read, asked for with the server run as a normal
+// user (root reads everything): a 403 for it, and the server still answers.
+async function unreadable(top, site) {
+  const locked = path.join(site, 'locked.txt');
+  fs.writeFileSync(locked, 'locked\n');
+  fs.chmodSync(locked, 0);
+  let asUser = [];
+  if (process.getuid() === 0) {
+    // nobody must reach the tree, which mkdtemp made for its owner alone.
+    fs.chmodSync(top, 0o755);
+    asUser = ['setpriv', '--reuid=65534', '--regid=65534', '--clear-groups', '--'];
+    const probe = spawnSync(asUser[0], [...asUser.slice(1), process.execPath, '-e', `require('fs').readFileSync(${JSON.stringify(SERVER)})`]);
+    if (probe.status !== 0) {
+      console.log('SKIP  an unreadable file: cannot run the server as a normal user here (setpriv: ' +
+        String(probe.stderr || probe.error).trim().split('\n')[0] + ')');
+      fs.rmSync(locked);
+      return;
+    }
+  }
+  const server = await start([site, '0'], 0, asUser);
+  try {
+    const reply = await request(server.port, 'GET', '/locked.txt');
+    check(reply.status === 403 && !reply.body.includes('locked'), `GET /locked.txt: ${reply.status} ${JSON.stringify(reply.body)}`);
+    const good = await request(server.port, 'GET', '/index.html');
+    check(good.status === 200, `GET /index.html after an unreadable file: ${good.status}; ${server.stderr().trim()}`);
+  } finally {
+    server.child.kill();
+    fs.rmSync(locked);
+  }
+}
+
 // A mistake on the command line, or a port taken: one line on stderr, no stack trace.
 function oneLine(args, status, says, command = [process.execPath, SERVER]) {
   const result = spawnSync(command[0], [...command.slice(1), ...args], { encoding: 'utf8', timeout: 10000 });
@@ -194,6 +270,8 @@ async function commandLine(site) {
   try {
     await requests(site);
     await abandonedDownloads(site);
+    await crowd(site);
+    await unreadable(top, site);
     await commandLine(site);
   } finally {
     fs.rmSync(top, { recursive: true, force: true });

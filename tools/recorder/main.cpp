@@ -22,7 +22,7 @@ void HandleSignals() {
   stop.sa_handler = Interrupted;
   stop.sa_flags = SA_RESETHAND;
   sigemptyset(&stop.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &stop, nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &stop, nullptr);
   // A reader gone or a file-size limit is a failed write, reported as one.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);

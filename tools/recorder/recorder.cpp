@@ -1,6 +1,12 @@
 #include "tools/recorder/recorder.h"
 
+#include <sys/stat.h>
+
+#include <optional>
+#include <utility>
+
 #include "frame/record_file.h"
+#include "programs/points/skull_view.h"
 #include "programs/registry.h"
 #include "tools/recorder/outputs.h"
 
@@ -9,9 +15,64 @@ namespace {
 
 constexpr int kMaxScale = 8;
 
-}  // namespace
+// Which file a path is: a file that exists by its device and inode (through
+// every link), a name not yet taken by its directory's and its own name. A
+// device is none: /dev/null may take many outputs.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string name;  // for a name not yet taken
+  bool operator==(const FileIdentity&) const = default;
+};
 
-std::variant<Options, std::string> ParseArguments(const std::vector<std::string>& args) {
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino, {}};
+  }
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (::stat(dir.c_str(), &info) != 0) return std::nullopt;  // Outputs::Open says why
+  return FileIdentity{info.st_dev, info.st_ino, path.substr(slash == std::string::npos ? 0 : slash + 1)};
+}
+
+// The files a program reads: an output must never be one of them.
+std::vector<std::pair<std::string, std::string>> InputsOf(const frame::Program& program) {
+  if (&program == &points::kSkullView) return {{"point file", points::skull::kPointFileName}};
+  return {};
+}
+
+// An output that is an input of the run or another output, said in one line.
+std::optional<std::string> SameFile(const Options& options) {
+  const std::pair<const char*, const std::string*> outputs[] = {{"--raw", &options.rawPath},
+                                                                {"--gif", &options.gifPath},
+                                                                {"--png", &options.pngPath},
+                                                                {"--text", &options.textPath}};
+  const std::string name(options.program->name);
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    const auto& [flag, path] = outputs[i];
+    if (path->empty()) continue;
+    const std::optional<FileIdentity> identity = IdentityOf(*path);
+    if (!identity) continue;
+    for (const auto& [what, input] : InputsOf(*options.program)) {
+      if (IdentityOf(input) == identity) {
+        return std::string(flag) + " " + *path + " is " + name + "'s " + what + " " + input +
+               ", which the run reads: give another name";
+      }
+    }
+    for (size_t j = 0; j < i; ++j) {
+      const auto& [otherFlag, other] = outputs[j];
+      if (!other->empty() && IdentityOf(*other) == identity) {
+        return std::string(otherFlag) + " " + *other + " and " + flag + " " + *path +
+               " are one file: give each output a name of its own";
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::variant<Options, std::string> Parse(const std::vector<std::string>& args) {
   Options options;
   if (args.empty()) return std::string("no program named");
   options.program = programs::FindProgram(args[0]);
@@ -59,14 +120,24 @@ std::variant<Options, std::string> ParseArguments(const std::vector<std::string>
     return "--from " + std::to_string(options.from) + " is past the last frame (--frames " +
            std::to_string(options.frames) + ")";
   }
+  if (std::optional<std::string> clash = SameFile(options)) return *std::move(clash);
   return options;
+}
+
+}  // namespace
+
+std::variant<Options, std::string> ParseArguments(const std::vector<std::string>& args) {
+  auto parsed = Parse(args);
+  // What the user typed comes back in the message: never as control characters.
+  if (auto* error = std::get_if<std::string>(&parsed)) *error = frame::Printable(*error);
+  return parsed;
 }
 
 int Record(const Options& options, std::FILE* err) {
   const std::string name(options.program->name);
   Outputs outputs(options);
   if (const std::string error = outputs.Open(); !error.empty()) {
-    std::fprintf(err, "anaglyph_record: %s\n", error.c_str());
+    std::fprintf(err, "anaglyph_record: %s\n", frame::Printable(error).c_str());
     return kOutputFailed;
   }
   std::string writeError;
@@ -83,7 +154,7 @@ int Record(const Options& options, std::FILE* err) {
       recording.ended && !recording.result.normalEnd && recording.result.exitCode != frame::dos_error::kBreak;
   if (writeError.empty() && !runFailed) writeError = outputs.Finish(recording, text);
   if (!writeError.empty()) {
-    std::fprintf(err, "anaglyph_record: %s\n", writeError.c_str());
+    std::fprintf(err, "anaglyph_record: %s\n", frame::Printable(writeError).c_str());
     return kOutputFailed;
   }
   if (recording.ended) {
@@ -95,7 +166,7 @@ int Record(const Options& options, std::FILE* err) {
   if (runFailed && outputs.Any()) std::fprintf(err, "anaglyph_record: the run failed, so no file was written\n");
   if (!runFailed && !options.textPath.empty() && !Outputs::KeepsTextScreen(recording)) {
     std::fprintf(err, "anaglyph_record: %s was not written: the text screen is kept only after a normal end\n",
-                 options.textPath.c_str());
+                 frame::Printable(options.textPath).c_str());
   }
   return recording.ended ? recording.result.exitCode : 0;
 }

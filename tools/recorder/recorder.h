@@ -28,7 +28,9 @@ struct Options {
   frame::View view = frame::View::Anaglyph;  // how --png and --gif show the frames; --raw keeps them as they are
 };
 
-// Parses the arguments after the command's name, or says what is wrong.
+// Parses the arguments after the command's name, or says what is wrong (what
+// was typed echoed with its control characters as '?'): an output that is
+// the same file as another or as the program's input is wrong too.
 std::variant<Options, std::string> ParseArguments(const std::vector<std::string>& args);
 
 // One frame as the program left it when it looked for a key.
