@@ -182,9 +182,11 @@ std::string OutputFile::Open(const std::string& path, Mode mode) {
   if (!MakeUnnamed(dir_)) {
     if (const std::string error = MakeNamed(dir_, base_); !error.empty()) return error;
   }
-  // The file that replaces another keeps its permissions; if that fails, the
-  // new one has the usual ones, which is no reason to give up.
-  if (exists) (void)::fchmod(fd_, info.st_mode & 07777);
+  // The file that replaces another keeps its read and write permissions, but
+  // never set-user-ID, set-group-ID or sticky bits: the new file belongs to
+  // whoever writes it, and root's output must not become a set-user-ID file.
+  // If that fails, the new one has the usual ones, no reason to give up.
+  if (exists) (void)::fchmod(fd_, info.st_mode & 0777);
   return {};
 }
 

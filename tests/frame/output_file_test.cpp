@@ -110,6 +110,24 @@ TEST_F(OutputFileTest, ThePathChangesOnlyAtCommit) {
   }
 }
 
+// A replaced file keeps its read and write bits, never a set-user-ID,
+// set-group-ID or sticky bit: the new file is the writer's, root's included.
+TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissionsButNoSpecialBits) {
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    const NamedTemporaries named(kind.named);
+    Put("tool", "old");
+    fs::permissions(Path("tool"), fs::perms(06751));
+    OutputFile out;
+    ASSERT_EQ(out.Open(Path("tool")), "");
+    EXPECT_TRUE(out.Write("new", 3));
+    EXPECT_EQ(out.Close(), "");
+    EXPECT_EQ(out.Commit(), "");
+    EXPECT_EQ(Content("tool"), "new");
+    EXPECT_EQ(fs::status(Path("tool")).permissions() & fs::perms::mask, fs::perms(0751));
+  }
+}
+
 TEST_F(OutputFileTest, AFailureOrADiscardLeavesThePathAsItWas) {
   Put("old.bin", "old");
   const std::string big(50'000, 'y');
