@@ -5,11 +5,6 @@
 #include "tools/recorder/outputs.h"
 
 namespace recorder {
-namespace {
-
-constexpr int kMaxScale = 8;
-
-}  // namespace
 
 std::variant<Options, std::string> ParseArguments(const std::vector<std::string>& args) {
   Options options;
@@ -45,8 +40,8 @@ std::variant<Options, std::string> ParseArguments(const std::vector<std::string>
       if (!view) return "--view wants one of " + std::string(frame::ViewNames()) + ", not \"" + value + "\"";
       options.view = *view;
     } else if (flag == "--scale") {
-      if (!ParseNumber(std::string_view(value), options.scale) || options.scale < 1 || options.scale > kMaxScale)
-        return "--scale wants a whole number from 1 to " + std::to_string(kMaxScale) + ", not \"" + value + "\"";
+      if (!ParseNumber(std::string_view(value), options.scale) || options.scale < 1 || options.scale > kMaxGifScale)
+        return "--scale wants a whole number from 1 to " + std::to_string(kMaxGifScale) + ", not \"" + value + "\"";
     } else {
       return "unknown option \"" + flag + "\"";
     }
