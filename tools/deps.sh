@@ -113,6 +113,8 @@ sources_changed_since() {
 BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libpng-dev libgif-dev libcli11-dev libchafa-dev libtermkey-dev)
 # What the tests and benchmarks add.
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev libvterm-dev tmux)
+# The install's and the package's checks: manual pages, menu entries, the .deb.
+TEST_PACKAGES+=(man-db desktop-file-utils dpkg-dev lintian file)
 # The point file's fuzz target: clang with its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
