@@ -14,7 +14,8 @@ std::string ViewsValid() { return "the views are " + std::string(ViewNames()); }
 std::string ScaleValid() { return "a whole number from 1 to " + std::to_string(kMaxHostScale); }
 constexpr const char* kHostsValid = "the hosts are window and terminal";
 
-constexpr const char* kOptionsNote = "The options are the host's: how and where the picture is shown. The program reads none.";
+constexpr const char* kOptionsNote =
+    "The options are the host's: how and where the picture is shown. The program reads none.";
 
 // Said as the window does them (frame/sdl/sdl_host.cpp); the views' keys work in a terminal too.
 std::vector<HelpLine> WindowKeys(const std::string& name) {
@@ -23,7 +24,8 @@ std::vector<HelpLine> WindowKeys(const std::string& name) {
       {"Ctrl+Shift+F6", "the previous view (in a terminal too)"},
       {"Alt+Enter", "fullscreen (the desktop's size, the picture centred) and back"},
       {"Ctrl+F5", "the frame as a PNG, exactly the 320 x 200 picture and its 256 colours: " + name + "_NNNN.png"},
-      {"Ctrl+Shift+F5", "the picture as shown, in its view, at 4:3: " + name + "_NNNN_1280x960.png (2560x960 for a pair)"},
+      {"Ctrl+Shift+F5",
+       "the picture as shown, in its view, at 4:3: " + name + "_NNNN_1280x960.png (2560x960 for a pair)"},
       {"Ctrl+C, Ctrl+Break", "the break: the program ends at its next key read with exit code 255"},
   };
 }
@@ -108,8 +110,7 @@ struct Command {
 };
 
 Command::Command(const Program& program)
-    : app{std::string(program.name) + ": " + std::string(program.scene) + ".\nKeys: " + std::string(program.keys) +
-              ".",
+    : app{std::string(program.name) + ": " + std::string(program.scene) + ".\nKeys: " + std::string(program.keys) + ".",
           std::string(program.name)} {
   app.set_version_flag("--version", std::string(program.name) + " (anaglyph13) " ANAGLYPH_VERSION,
                        "Print the version and exit");
@@ -132,7 +133,6 @@ Command::Command(const Program& program)
 ProgramHelp HelpOf(const Program& program) {
   const Command command(program);
   ProgramHelp help;
-  help.summary = command.app.get_description();
   for (const CLI::Option* option : command.app.get_options()) {
     std::string name = option->get_name(false, true);  // "-h,--help"
     for (size_t comma = name.find(','); comma != std::string::npos; comma = name.find(',', comma + 2)) {

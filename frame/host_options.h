@@ -44,7 +44,6 @@ struct HelpLine {
   std::string text;
 };
 struct ProgramHelp {
-  std::string summary;  // "NAME: SCENE.\nKeys: KEYS."
   std::vector<HelpLine> options;
   std::vector<HelpLine> views;
   std::string note;  // what the options are

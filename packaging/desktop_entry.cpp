@@ -26,17 +26,15 @@ std::string DesktopEntry(const frame::Program& program, const std::string& icon)
   std::string comment(program.scene);
   if (!comment.empty()) comment[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(comment[0])));
   const std::string name(program.name);
-  // The window even where the desktop started it with a terminal at hand.
-  return "[Desktop Entry]\n"
-         "Type=Application\n"
-         "Name=" + Value(name) + "\n"
-         "GenericName=3D scene for red/blue glasses\n"
-         "Comment=" + Value(comment) + "\n"
-         "Exec=" + name + " --host window\n"
-         "Icon=" + Value(icon) + "\n"
-         "Terminal=false\n"
-         "Categories=Game;Amusement;\n"
-         "Keywords=anaglyph;stereo;3D;demo;VGA;\n";
+  // --host window: a menu may hand the program a terminal of sorts, but a window is what it asked for.
+  std::string entry = "[Desktop Entry]\nType=Application\n";
+  entry += "Name=" + Value(name) + "\n";
+  entry += "GenericName=3D scene for red/blue glasses\n";
+  entry += "Comment=" + Value(comment) + "\n";
+  entry += "Exec=" + name + " --host window\n";
+  entry += "Icon=" + Value(icon) + "\n";
+  entry += "Terminal=false\nCategories=Game;Amusement;\nKeywords=anaglyph;stereo;3D;demo;VGA;\n";
+  return entry;
 }
 
 }  // namespace packaging

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   }
   if (what == "completion" && args.size() == 2) return Write(args[1], packaging::BashCompletion());
   if (what == "icon" && args.size() == 3) return Icon(std::atoi(args[1].c_str()), args[2]);
-  return Fail("usage: make_files man PROGRAM VERSION DATA_DIR OUT | desktop PROGRAM ICON OUT | completion OUT | "
-              "icon SIZE OUT");
+  return Fail(
+      "usage: make_files man PROGRAM VERSION DATA_DIR OUT | desktop PROGRAM ICON OUT | completion OUT | "
+      "icon SIZE OUT");
 }

@@ -95,17 +95,20 @@ std::string ProgramManPage(const frame::Program& program, const std::string& ver
       {"1", "neither a window nor a terminal could be had: one line says why"},
   };
   if (readsPointFile) {
-    status.push_back({"2, 100", "the point file skull.dot is missing (2) or holds fewer than 4200 bytes (100): the runtime's error "
-                                "report, the screen left in graphics mode"});
+    status.push_back(
+        {"2, 100",
+         "the point file skull.dot is missing (2) or holds fewer than 4200 bytes (100): the runtime's error "
+         "report, the screen left in graphics mode"});
   }
   status.push_back({"200", "a division fault in the scene's arithmetic, with the runtime's error report"});
   page += Section("EXIT STATUS") + Items(status);
   std::vector<HelpLine> files;
   if (readsPointFile) {
-    files.push_back({"skull.dot", "the 700 points of the model, 4200 bytes, read from the current directory; "
-                                  "where it has none, from the install's own, PREFIX/" +
-                                      dataDir + "/skull.dot, PREFIX being the directory above the one " +
-                                      "skull_view is installed in"});
+    files.push_back({"skull.dot",
+                     "the 700 points of the model, 4200 bytes, read from the current directory; "
+                     "where it has none, from the install's own, PREFIX/" +
+                         dataDir + "/skull.dot, PREFIX being the directory above the one " +
+                         "skull_view is installed in"});
   }
   files.push_back({std::string(program.name) + "_NNNN.png",
                    "the screenshots of Ctrl+F5 and Ctrl+Shift+F5, at the first free number, in the current "
@@ -119,7 +122,8 @@ std::string RecorderManPage(const std::string& version, const std::string& dataD
   const recorder::Usage& usage = recorder::RecorderUsage();
   std::string page = Header("anaglyph_record", 1, version);
   page += Section("NAME") + "anaglyph_record \\- " + Roff(usage.summary.substr(0, usage.summary.find(':'))) + "\n";
-  page += Section("SYNOPSIS") + ".B anaglyph_record\n\\fIPROGRAM\\fR [\\fIOPTIONS\\fR]\n.br\n.B anaglyph_record\n"
+  page += Section("SYNOPSIS") +
+          ".B anaglyph_record\n\\fIPROGRAM\\fR [\\fIOPTIONS\\fR]\n.br\n.B anaglyph_record\n"
           "\\fB\\-\\-help\\fR | \\fB\\-h\\fR | \\fB\\-\\-version\\fR\n";
   page += Section("DESCRIPTION") + Paragraph(Sentence(usage.summary)) + Section("PROGRAMS") + Items(usage.programs);
   page += Section("OPTIONS") + Items(usage.options);
@@ -130,10 +134,11 @@ std::string RecorderManPage(const std::string& version, const std::string& dataD
   page += Section("EXIT STATUS") + Items(usage.exitStatus);
   page += Section("FILES") +
           Items({{"skull.dot", "skull_view's point file: in the current directory, else PREFIX/" + dataDir +
-                                            "/skull.dot, PREFIX being the directory above the one anaglyph_record " +
-                                            "is installed in"},
-                 {"FILE", "every output is written beside its name as a hidden .NAME.PID-N.part and put in place only "
-                          "when the run and every write have succeeded"}});
+                                   "/skull.dot, PREFIX being the directory above the one anaglyph_record " +
+                                   "is installed in"},
+                 {"FILE",
+                  "every output is written beside its name as a hidden .NAME.PID-N.part and put in place only "
+                  "when the run and every write have succeeded"}});
   page += Section("SEE ALSO") + SeeAlso("anaglyph_record");
   return page;
 }

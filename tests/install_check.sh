@@ -106,6 +106,16 @@ record empty
 [ $? -eq 2 ] || fail "with no skull.dot anywhere skull_view did not stop with 2"
 grep -q "not found in $dir/empty, nor in $P/share/anaglyph13" "$dir/empty/err" || fail "the missing file's line: $(cat "$dir/empty/err")"
 
+mv "$dir/installed.dot" "$P/share/anaglyph13/skull.dot"
+# Only an install's layout counts: the same recorder in a directory not named
+# bin, beside a share/anaglyph13, reads the current directory alone, as the
+# build tree's does.
+mkdir -p "$dir/tree/build" "$dir/tree/share"
+cp -r "$P/share/anaglyph13" "$dir/tree/share/"
+cp "$P/bin/anaglyph_record" "$dir/tree/build/"
+(cd "$dir/empty" && "$dir/tree/build/anaglyph_record" skull_view --frames 3 --png F.png 2>/dev/null)
+[ $? -eq 2 ] || fail "a recorder outside an install's bin/ found an install's skull.dot"
+
 # The page, when the build tree holds it.
 if [ -f "$BUILD/web/index.html" ]; then
   for f in index.html anaglyph.js anaglyph.wasm; do [ -f "$P/share/anaglyph13/web/$f" ] || fail "the page's $f is not installed"; done

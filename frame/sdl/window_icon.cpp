@@ -32,8 +32,8 @@ std::vector<uint32_t> WindowIconPixels(int size) {
       std::array<uint64_t, 4> sum{};  // alpha, and red, green, blue times alpha
       for (int sy = 0; sy < kSub; ++sy) {
         for (int sx = 0; sx < kSub; ++sx) {
-          const uint32_t p = GridPixel((x * kSub + sx) * kIconGrid / (size * kSub),
-                                       (y * kSub + sy) * kIconGrid / (size * kSub));
+          const uint32_t p =
+              GridPixel((x * kSub + sx) * kIconGrid / (size * kSub), (y * kSub + sy) * kIconGrid / (size * kSub));
           const uint32_t a = p >> 24;
           sum[0] += a;
           for (int c = 1; c <= 3; ++c) sum[c] += ((p >> (24 - 8 * c)) & 0xFF) * a;

@@ -31,8 +31,9 @@ Usage Make() {
     usage.programs.push_back({std::string(program->name), std::string(program->scene)});
   }
   usage.options = {
-      {"--frames N", "stop after frame N (default 100) unless the program ends first; frame n is the picture at the "
-                     "program's n-th look at the keyboard"},
+      {"--frames N",
+       "stop after frame N (default 100) unless the program ends first; frame n is the picture at the "
+       "program's n-th look at the keyboard"},
       {"--keys LIST", "FRAME:KEY,...: each KEY typed just before that frame's look at the keyboard (the keys below)"},
       {"--seed S", "the random numbers' seed (default 1)"},
       {"--raw FILE", "every frame as 64000 picture bytes and 768 DAC bytes"},
@@ -58,8 +59,9 @@ Usage Make() {
       {"2", "a bad command line: one line names the problem; nothing is run, no file touched"},
       {"1", "an output could not be written: one line names it; every file is as it was"},
       {"0", "the recorder stopped the program after its frames"},
-      {"other", "the program's own exit code when it ended: 0 after its quit key, 255 after CtrlBreak, a runtime "
-                "error's number (2 for skull_view without skull.dot)"},
+      {"other",
+       "the program's own exit code when it ended: 0 after its quit key, 255 after CtrlBreak, a runtime "
+       "error's number (2 for skull_view without skull.dot)"},
   };
   return usage;
 }
@@ -119,8 +121,8 @@ std::string HelpText() {
   const Usage& usage = RecorderUsage();
   std::string text = "anaglyph_record: " + usage.summary + "\nUsage: " + usage.synopsis +
                      "\n       anaglyph_record --help | --version\n\nPrograms:\n" + Column(usage.programs) +
-                     "\nOptions:\n" + Column(usage.options) + "\n" +
-                     Wrapped(Words(usage.keysIntro), "", 78) + Wrapped(Listed(usage.keyNames), "  ", 76) + "\nViews (--view NAME):\n" + Column(usage.views) +
+                     "\nOptions:\n" + Column(usage.options) + "\n" + Wrapped(Words(usage.keysIntro), "", 78) +
+                     Wrapped(Listed(usage.keyNames), "  ", 76) + "\nViews (--view NAME):\n" + Column(usage.views) +
                      "\nExit status:\n" + Column(usage.exitStatus);
   return text;
 }
