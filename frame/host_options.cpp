@@ -1,6 +1,7 @@
 #include "frame/host_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -15,14 +16,37 @@ std::string ViewsValid() { return "the views are " + std::string(ViewNames()); }
 std::string ScaleValid() { return "a whole number from 1 to " + std::to_string(kMaxHostScale); }
 constexpr const char* kHostsValid = "the hosts are window and terminal";
 
-std::string ViewsFooter() {
-  std::string text = "Views (--view NAME):\n";
-  for (View view : kAllViews) {
-    std::string name(ViewName(view));
-    name.resize(10, ' ');
-    text += "  " + name + " " + std::string(ViewDescription(view)) + "\n";
+constexpr const char* kOptionsNote =
+    "The options are the host's: how and where the picture is shown. The program reads none.";
+
+// Said as the window does them (frame/sdl/sdl_host.cpp); the views' keys work in a terminal too.
+std::vector<HelpLine> WindowKeys(const std::string& name) {
+  return {
+      {"Ctrl+F6", "the next view, in the order above (in a terminal too)"},
+      {"Ctrl+Shift+F6", "the previous view (in a terminal too)"},
+      {"Alt+Enter", "fullscreen (the desktop's size, the picture centred) and back"},
+      {"Ctrl+F5", "the frame as a PNG, exactly the 320 x 200 picture and its 256 colours: " + name + "_NNNN.png"},
+      {"Ctrl+Shift+F5",
+       "the picture as shown, in its view, at 4:3: " + name + "_NNNN_1280x960.png (2560x960 for a pair)"},
+      {"Ctrl+C, Ctrl+Break", "the break: the program ends at its next key read with exit code 255"},
+  };
+}
+
+std::string Column(const std::vector<HelpLine>& lines) {
+  size_t width = 0;
+  for (const HelpLine& line : lines) width = std::max(width, line.name.size());
+  std::string text;
+  for (const HelpLine& line : lines) {
+    std::string name = line.name;
+    name.resize(width, ' ');
+    text += "\n  " + name + "  " + line.text;
   }
-  return text + "\nThe options are the host's: how and where the picture is shown. The program reads none.";
+  return text;
+}
+
+std::string Footer(const ProgramHelp& help) {
+  return "Views (--view NAME):" + Column(help.views) + "\n\n" + help.note + "\n\n" + help.windowKeysTitle +
+         Column(help.windowKeys);
 }
 
 // The scale as written in decimal (CLI11 alone would read 016 as octal).
@@ -78,19 +102,23 @@ std::string MissingValue(const std::string& what) {
   return what;
 }
 
-}  // namespace
-
-ParsedHostOptions ParseHostOptions(const Program& program, int argc, const char* const* argv, std::FILE* out,
-                                   std::FILE* err) {
-  const std::string name(program.name);
-  CLI::App app{name + ": " + std::string(program.scene) + ".\nKeys: " + std::string(program.keys) + ".", name};
-  app.set_version_flag("--version", name + " (anaglyph13) " ANAGLYPH_VERSION, "Print the version and exit");
-  std::string view(ViewName(View::Anaglyph));
+// The command line as CLI11 reads it, its values bound to the members.
+struct Command {
+  explicit Command(const Program& program);
+  CLI::App app;
+  std::string view{ViewName(View::Anaglyph)};
   std::string host;
-  ParsedHostOptions parsed;
+  HostOptions options;
+};
+
+Command::Command(const Program& program)
+    : app{std::string(program.name) + ": " + std::string(program.scene) + ".\nKeys: " + std::string(program.keys) + ".",
+          std::string(program.name)} {
+  app.set_version_flag("--version", std::string(program.name) + " (anaglyph13) " ANAGLYPH_VERSION,
+                       "Print the version and exit");
   app.add_option("--view", view, "How the picture is shown (below)")->type_name("NAME")->check(ViewCheck());
-  app.add_flag("--fullscreen", parsed.options.fullscreen, "Start fullscreen")->disable_flag_override();
-  app.add_option("--scale", parsed.options.scale,
+  app.add_flag("--fullscreen", options.fullscreen, "Start fullscreen")->disable_flag_override();
+  app.add_option("--scale", options.scale,
                  "A window N times the picture's 4:3 size, 320 x 240 (640 x 240 for a pair); N from 1 to " +
                      std::to_string(kMaxHostScale))
       ->type_name("N")
@@ -99,9 +127,36 @@ ParsedHostOptions ParseHostOptions(const Program& program, int argc, const char*
       ->type_name("window|terminal")
       ->check(HostCheck());
   for (CLI::Option* option : app.get_options()) option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.footer(ViewsFooter());
   app.allow_extras();  // named below, with the valid options beside them
+}
 
+}  // namespace
+
+ProgramHelp HelpOf(const Program& program) {
+  const Command command(program);
+  ProgramHelp help;
+  for (const CLI::Option* option : command.app.get_options()) {
+    std::string name = option->get_name(false, true);  // "-h,--help"
+    for (size_t comma = name.find(','); comma != std::string::npos; comma = name.find(',', comma + 2)) {
+      name.replace(comma, 1, ", ");
+    }
+    if (!option->get_type_name().empty()) name += " " + option->get_type_name();
+    help.options.push_back({name, option->get_description()});
+  }
+  for (View view : kAllViews) help.views.push_back({std::string(ViewName(view)), std::string(ViewDescription(view))});
+  help.note = kOptionsNote;
+  help.windowKeysTitle = "Keys in the window, never passed to the program (screenshots go to the current directory):";
+  help.windowKeys = WindowKeys(std::string(program.name));
+  return help;
+}
+
+ParsedHostOptions ParseHostOptions(const Program& program, int argc, const char* const* argv, std::FILE* out,
+                                   std::FILE* err) {
+  const std::string name(program.name);
+  Command command(program);
+  CLI::App& app = command.app;
+  app.footer(Footer(HelpOf(program)));
+  ParsedHostOptions parsed;
   // The line echoes what was typed: never as control characters.
   auto fail = [&](const std::string& line) {
     std::fprintf(err, "%s: %s\n", name.c_str(), Printable(line).c_str());
@@ -128,10 +183,11 @@ ParsedHostOptions ParseHostOptions(const Program& program, int argc, const char*
     if (first.starts_with("-")) return fail("unknown option " + Quoted(first) + "; the options are " + OptionList(app));
     return fail("unexpected argument " + Quoted(first) + "; " + name + " takes only options: " + OptionList(app));
   }
-  parsed.options.view = *ParseView(view);
-  parsed.options.host = host == "window"     ? HostChoice::Window
-                        : host == "terminal" ? HostChoice::Terminal
-                                             : HostChoice::Auto;
+  parsed.options = command.options;
+  parsed.options.view = *ParseView(command.view);
+  parsed.options.host = command.host == "window"     ? HostChoice::Window
+                        : command.host == "terminal" ? HostChoice::Terminal
+                                                     : HostChoice::Auto;
   return parsed;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "frame/lifecycle.h"
 #include "frame/view.h"
@@ -34,6 +36,21 @@ struct ParsedHostOptions {
   HostOptions options;
   std::optional<int> exitNow;
 };
+
+// A program's --help in its parts, word for word: the man pages and the
+// shell completion are made from it, so they say what --help says.
+struct HelpLine {
+  std::string name;  // "--view NAME", "parallel", "Ctrl+F6"
+  std::string text;
+};
+struct ProgramHelp {
+  std::vector<HelpLine> options;
+  std::vector<HelpLine> views;
+  std::string note;  // what the options are
+  std::string windowKeysTitle;
+  std::vector<HelpLine> windowKeys;  // the window's own keys, which never reach the program
+};
+ProgramHelp HelpOf(const Program& program);
 
 ParsedHostOptions ParseHostOptions(const Program& program, int argc, const char* const* argv, std::FILE* out,
                                    std::FILE* err);

@@ -78,6 +78,16 @@ ViewPicture AsDrawn(const uint8_t* pixels, const uint8_t* dac) {
   return picture;
 }
 
+// width x height pixels of channels bytes each, row after row, at 8 bits a channel.
+Encode Truecolour(int width, int height, const uint8_t* bytes, int colourType, int channels) {
+  return [=](png_structp png, png_infop info) {
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) png_write_row(png, bytes + static_cast<size_t>(y) * width * channels);
+  };
+}
+
 }  // namespace
 
 std::string WritePalettedPng(OutputFile& out, const uint8_t* pixels, const uint8_t* dac) {
@@ -95,12 +105,11 @@ std::string WritePalettedPng(const std::string& path, const uint8_t* pixels, con
 
 std::string WriteRgbPng(const std::string& path, int width, int height, const uint8_t* rgb, bool exclusive,
                         bool* existed) {
-  return WriteFile(path, exclusive, existed, [width, height, rgb](png_structp png, png_infop info) {
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) png_write_row(png, rgb + static_cast<size_t>(y) * width * 3);
-  });
+  return WriteFile(path, exclusive, existed, Truecolour(width, height, rgb, PNG_COLOR_TYPE_RGB, 3));
+}
+
+std::string WriteRgbaPng(const std::string& path, int width, int height, const uint8_t* rgba) {
+  return WriteFile(path, false, nullptr, Truecolour(width, height, rgba, PNG_COLOR_TYPE_RGB_ALPHA, 4));
 }
 
 }  // namespace frame

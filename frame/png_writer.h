@@ -33,4 +33,7 @@ std::string WritePalettedPng(const std::string& path, const uint8_t* pixels, con
 std::string WriteRgbPng(const std::string& path, int width, int height, const uint8_t* rgb, bool exclusive = false,
                         bool* existed = nullptr);
 
+// The same with an alpha channel: rgba holds red, green, blue and alpha bytes.
+std::string WriteRgbaPng(const std::string& path, int width, int height, const uint8_t* rgba);
+
 }  // namespace frame

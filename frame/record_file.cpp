@@ -147,8 +147,24 @@ uint8_t RecordFile::Open(const std::string& name, uint16_t recordSize) {
   };
   // Without waiting: a FIFO with no writer would hold a plain open for ever,
   // and a terminal must not become the process's own.
-  const int fd = RetryInterrupted([&] { return ::open(name_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); },
-                                  breakPending_);
+  const auto openName = [this] {
+    return RetryInterrupted([&] { return ::open(name_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); },
+                            breakPending_);
+  };
+  int fd = openName();
+  if (fd < 0 && errno == ENOENT && !installed_.empty() && name.find('/') == std::string::npos) {
+    const std::string here = name_;
+    name_ = installed_ + "/" + name;
+    fd = openName();
+    if (fd < 0 && errno == ENOENT) {
+      name_ = here;
+      const uint8_t error = Fail(dos_error::kFileNotFound, {});
+      note_.pop_back();  // the full stop, after the other place looked in
+      AppendPrintable(note_, ", nor in " + installed_);
+      note_ += '.';
+      return error;
+    }
+  }
   if (fd < 0) {
     const int error = errno;
     if (error == EINTR) return dos_error::kBreak;

@@ -70,6 +70,9 @@ class RecordFile {
   // The directory a name without one is looked for in; empty (the start) is
   // the process's current directory.
   void SetDirectory(std::string directory) { directory_ = std::move(directory); }
+  // Where a name without a directory is looked for when it is not found there:
+  // an installed program's data directory. Empty (the start): nowhere else.
+  void SetInstalledDirectory(std::string directory) { installed_ = std::move(directory); }
 
   // Asked when a signal interrupts a system call: true when a break waits.
   void SetBreakCheck(std::function<bool()> check) { breakPending_ = std::move(check); }
@@ -84,6 +87,7 @@ class RecordFile {
   uint16_t recordSize_ = 0;
   std::string name_;  // as opened: with the directory before a relative name
   std::string directory_;
+  std::string installed_;
   uint64_t position_ = 0;  // bytes read since the open
   std::string note_;
   std::function<bool()> breakPending_;

@@ -28,7 +28,23 @@ expect_usage_error() {
   case "$out" in *"$want"*) ;; *) fail "$*: \"$out\" does not name \"$want\"" ;; esac
   no_controls "$*" "$out"
 }
-expect_usage_error 'no program' 
+# No arguments: the usage, status 2; --help and --version: status 0.
+out=$("$record" 2>&1 >/dev/null)
+[ $? -eq 2 ] && [[ $out == "usage: anaglyph_record PROGRAM [OPTIONS]"* ]] || fail "no arguments: $out"
+for ask in --help -h "star_circle --frames 3 --help" --version; do
+  # shellcheck disable=SC2086  # the words are the arguments
+  out=$("$record" $ask 2>&1)
+  [ $? -eq 0 ] || fail "$ask did not exit 0"
+  case $ask in
+    --version) [[ $out == "anaglyph_record (anaglyph13) "[0-9]* ]] || fail "--version: $out" ;;
+    *) for p in cube_keys cube_spin star_wander star_circle point_wave skull_view surface_spin --frames --keys \
+      --seed --raw --png --text --gif --scale --from --view PageDown CtrlBreak parallel; do
+      [[ $out == *"$p"* ]] || fail "$ask does not name $p"
+    done ;;
+  esac
+done
+[ ! -e f.raw ] || fail "--help ran the program"
+expect_usage_error 'the programs are cube_keys, cube_spin, star_wander, star_circle, point_wave, skull_view' nope
 expect_usage_error 'unknown program "nope"' nope
 expect_usage_error 'positive number' star_circle --frames 0
 expect_usage_error 'positive number' star_circle --frames ten

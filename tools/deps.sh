@@ -169,6 +169,8 @@ BUILD_PACKAGES=(cmake make g++ $(needs_packages "${BUILD_NEEDS[@]}"))
 # shellcheck disable=SC2207
 TEST_LIBRARY_PACKAGES=($(needs_packages "${TEST_NEEDS[@]}"))
 TEST_PACKAGES=(googletest tmux)
+# The install's and the package's checks: manual pages, menu entries, the .deb.
+TEST_PACKAGES+=(man-db desktop-file-utils dpkg-dev lintian file)
 # The point file's fuzz target: clang with its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

@@ -135,6 +135,17 @@ TEST(HostOptions, HelpListsEveryOptionAndView) {
           "  red-cyan ", "  left ", "  right ", "  parallel ", "  cross ", "  wiggle "}) {
       EXPECT_NE(help.find(text), std::string::npos) << text << " missing from:\n" << help;
     }
+    // It ends with the window's own keys, one line each.
+    const size_t keys = help.find("\nKeys in the window");
+    ASSERT_NE(keys, std::string::npos) << help;
+    std::vector<std::string> lines;
+    for (size_t at = help.find('\n', keys + 1) + 1; at < help.size(); at = help.find('\n', at) + 1) {
+      lines.push_back(help.substr(at, help.find('\n', at) - at));
+    }
+    const std::vector<std::string> starts = {"  Ctrl+F6 ", "  Ctrl+Shift+F6 ", "  Alt+Enter ", "  Ctrl+F5 ",
+                                             "  Ctrl+Shift+F5 ", "  Ctrl+C, Ctrl+Break "};
+    ASSERT_EQ(lines.size(), starts.size()) << help;
+    for (size_t i = 0; i < starts.size(); ++i) EXPECT_TRUE(lines[i].starts_with(starts[i])) << lines[i];
   }
 }
 

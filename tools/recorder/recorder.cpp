@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "frame/installed_data.h"
 #include "frame/record_file.h"
 #include "programs/points/skull_view.h"
 #include "programs/registry.h"
@@ -12,8 +13,6 @@
 
 namespace recorder {
 namespace {
-
-constexpr int kMaxScale = 8;
 
 // Which file a path is: a file that exists by its device and inode (through
 // every link), a name not yet taken by its directory's and its own name. A
@@ -37,10 +36,16 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   return FileIdentity{info.st_dev, info.st_ino, path.substr(slash == std::string::npos ? 0 : slash + 1)};
 }
 
-// The files a program reads: an output must never be one of them.
+// The files a program reads: an output must never be one of them. An
+// installed skull_view reads the install's point file where the current
+// directory has none, so that one is guarded too.
 std::vector<std::pair<std::string, std::string>> InputsOf(const frame::Program& program) {
-  if (&program == &points::kSkullView) return {{"point file", points::skull::kPointFileName}};
-  return {};
+  if (&program != &points::kSkullView) return {};
+  std::vector<std::pair<std::string, std::string>> inputs = {{"point file", points::skull::kPointFileName}};
+  if (const std::string& installed = frame::InstalledDataDirectory(); !installed.empty()) {
+    inputs.push_back({"point file", installed + "/" + points::skull::kPointFileName});
+  }
+  return inputs;
 }
 
 // An output that is an input of the run or another output, said in one line.
@@ -106,8 +111,8 @@ std::variant<Options, std::string> Parse(const std::vector<std::string>& args) {
       if (!view) return "--view wants one of " + std::string(frame::ViewNames()) + ", not \"" + value + "\"";
       options.view = *view;
     } else if (flag == "--scale") {
-      if (!ParseNumber(std::string_view(value), options.scale) || options.scale < 1 || options.scale > kMaxScale)
-        return "--scale wants a whole number from 1 to " + std::to_string(kMaxScale) + ", not \"" + value + "\"";
+      if (!ParseNumber(std::string_view(value), options.scale) || options.scale < 1 || options.scale > kMaxGifScale)
+        return "--scale wants a whole number from 1 to " + std::to_string(kMaxGifScale) + ", not \"" + value + "\"";
     } else {
       return "unknown option \"" + flag + "\"";
     }

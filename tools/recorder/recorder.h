@@ -14,6 +14,9 @@
 
 namespace recorder {
 
+// --scale's largest K: a GIF of 2560 x 1920.
+inline constexpr int kMaxGifScale = 8;
+
 struct Options {
   const frame::Program* program = nullptr;
   int frames = 100;

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# install_check.sh BUILD_DIR SOURCE_DIR: cmake --install into a temporary
+# prefix, then every installed file as a user meets it: the programs run, the
+# manual pages render and say what --help says, the menu entries validate,
+# the icons are there at their sizes, skull_view finds its point file.
+set -u
+BUILD=$1
+SOURCE=$2
+PROGRAMS=(cube_keys cube_spin star_wander star_circle point_wave skull_view surface_spin)
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+P=$dir/prefix
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+skip() { echo "skipped: $*"; }
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+unset DISPLAY WAYLAND_DISPLAY
+
+cmake --install "$BUILD" --prefix "$P" >"$dir/install.log" 2>&1 || { cat "$dir/install.log"; fail "cmake --install failed"; exit 1; }
+
+# The executables: the seven and the recorder, nothing else, each its version.
+[ "$(ls "$P/bin" | sort | tr '\n' ' ')" = "anaglyph_record cube_keys cube_spin point_wave skull_view star_circle star_wander surface_spin " ] ||
+  fail "bin/ holds: $(ls "$P/bin" | tr '\n' ' ')"
+for p in "${PROGRAMS[@]}" anaglyph_record; do
+  out=$("$P/bin/$p" --version 2>&1) || fail "$p --version exited $?"
+  [[ $out =~ ^$p\ \(anaglyph13\)\ [0-9]+\.[0-9]+ ]] || fail "$p --version: $out"
+done
+
+[ "$(stat -c %s "$P/share/anaglyph13/skull.dot" 2>/dev/null)" = 4200 ] && cmp -s "$P/share/anaglyph13/skull.dot" "$SOURCE/data/skull.dot" ||
+  fail "share/anaglyph13/skull.dot is not the project's 4200 bytes"
+
+# The manual pages render, with their NAME, and hold every line of the
+# options, views and window keys of --help, word for word.
+if command -v man >/dev/null 2>&1; then
+  squeeze() { tr -s ' \n' '  '; }
+  for p in "${PROGRAMS[@]}" anaglyph_record; do
+    section=6
+    [ $p = anaglyph_record ] && section=1
+    page=$P/share/man/man$section/$p.$section.gz
+    [ -f "$page" ] || { fail "no manual page $page"; continue; }
+    text=$(MANWIDTH=1000 LC_ALL=C man -l "$page" 2>"$dir/man.err" | squeeze)
+    [ -s "$dir/man.err" ] && fail "man -l $p: $(cat "$dir/man.err")"
+    [[ $text == *"NAME $p - "* ]] || fail "$p's manual page has no NAME line"
+    for heading in SYNOPSIS DESCRIPTION OPTIONS VIEWS "EXIT STATUS" FILES "SEE ALSO"; do
+      [[ $text == *" $heading "* ]] || fail "$p's manual page has no $heading"
+    done
+    [ $section = 6 ] && { [[ $text == *" KEYS IN THE WINDOW "* ]] || fail "$p's manual page has no KEYS IN THE WINDOW"; }
+    # "  NAME   WHAT IT DOES": the help's listed lines.
+    while IFS= read -r line; do
+      what=$(sed -E 's/^  [^ ].*[^ ]  +([^ ].*)$/\1/; s/^  [^ ]+  +//' <<<"$line" | squeeze | sed 's/ $//')
+      [[ $text == *"$what"* ]] || fail "$p's manual page lacks \"$what\" of --help"
+    done < <("$P/bin/$p" --help | grep -E '^  [^ ].*  ')
+  done
+else
+  skip "no man: the manual pages are not rendered"
+fi
+
+# The menu entries: valid, each starting its installed program in a window,
+# with an icon that is installed.
+entries=("$P"/share/applications/*.desktop)
+[ ${#entries[@]} -eq 7 ] || fail "${#entries[@]} desktop entries, not 7"
+command -v desktop-file-validate >/dev/null 2>&1 || skip "no desktop-file-validate: the entries are not validated"
+for entry in "${entries[@]}"; do
+  if command -v desktop-file-validate >/dev/null 2>&1; then
+    out=$(desktop-file-validate "$entry" 2>&1) && [ -z "$out" ] || fail "$entry: $out"
+  fi
+  exec_line=$(sed -n 's/^Exec=//p' "$entry")
+  [ -x "$P/bin/${exec_line%% *}" ] && [[ $exec_line == *"--host window" ]] || fail "$entry: Exec=$exec_line"
+  icon=$(sed -n 's/^Icon=//p' "$entry")
+  [ -f "$P/share/icons/hicolor/48x48/apps/$icon.png" ] || fail "$entry: no 48x48 icon $icon"
+done
+
+# The icons: PNGs of the size their folder says.
+for size in 16 22 24 32 48 64 128 256; do
+  png=$P/share/icons/hicolor/${size}x$size/apps/anaglyph13.png
+  header=$(od -An -tx1 -N 24 "$png" 2>/dev/null | tr -d ' \n')
+  want=$(printf '%08x%08x' $size $size)
+  [[ $header == 89504e470d0a1a0a*49484452$want ]] || fail "$png is not a $size x $size PNG"
+done
+
+# Bash completion: the views after --view, the programs after the recorder.
+completion=$P/share/bash-completion/completions
+for p in "${PROGRAMS[@]}" anaglyph_record; do [ -f "$completion/$p" ] || fail "no completion for $p"; done
+got=$(bash -c '. "$1"; COMP_WORDS=(cube_spin --view par); COMP_CWORD=2; _anaglyph13_program; echo "${COMPREPLY[*]}"' - "$completion/cube_spin")
+[ "$got" = parallel ] || fail "completing cube_spin --view par gave \"$got\""
+got=$(bash -c '. "$1"; COMP_WORDS=(anaglyph_record sk); COMP_CWORD=1; _anaglyph13_record; echo "${COMPREPLY[*]}"' - "$completion/anaglyph_record")
+[ "$got" = skull_view ] || fail "completing anaglyph_record sk gave \"$got\""
+
+# The installed skull_view: skull.dot from the current directory when there
+# is one (its own errors with it), else the installed one.
+mkdir "$dir/empty" "$dir/same" "$dir/other" "$dir/short"
+cp "$P/share/anaglyph13/skull.dot" "$dir/same/"
+head -c 4200 /dev/zero >"$dir/other/skull.dot"
+head -c 4199 "$P/share/anaglyph13/skull.dot" >"$dir/short/skull.dot"
+record() { (cd "$dir/$1" && "$P/bin/anaglyph_record" skull_view --frames 3 --png F.png 2>"$dir/$1/err"); }
+record empty || fail "skull_view from an empty directory exited $?: $(cat "$dir/empty/err")"
+record same || fail "skull_view beside a copy of skull.dot exited $?"
+record other || fail "skull_view beside another skull.dot exited $?"
+cmp -s "$dir/empty/F.png" "$dir/same/F.png" || fail "from an empty directory, the installed skull.dot was not the one read"
+cmp -s "$dir/empty/F.png" "$dir/other/F.png" && fail "the current directory's skull.dot was not the one read"
+record short
+[ $? -eq 100 ] || fail "a short skull.dot in the current directory did not stop skull_view with 100"
+mv "$P/share/anaglyph13/skull.dot" "$dir/installed.dot"
+rm "$dir/empty/F.png"
+record empty
+[ $? -eq 2 ] || fail "with no skull.dot anywhere skull_view did not stop with 2"
+grep -q "not found in $dir/empty, nor in $P/share/anaglyph13" "$dir/empty/err" || fail "the missing file's line: $(cat "$dir/empty/err")"
+
+mv "$dir/installed.dot" "$P/share/anaglyph13/skull.dot"
+# Only an install's layout counts: the same recorder in a directory not named
+# bin, beside a share/anaglyph13, reads the current directory alone, as the
+# build tree's does.
+mkdir -p "$dir/tree/build" "$dir/tree/share"
+cp -r "$P/share/anaglyph13" "$dir/tree/share/"
+cp "$P/bin/anaglyph_record" "$dir/tree/build/"
+(cd "$dir/empty" && "$dir/tree/build/anaglyph_record" skull_view --frames 3 --png F.png 2>/dev/null)
+[ $? -eq 2 ] || fail "a recorder outside an install's bin/ found an install's skull.dot"
+
+# The page, when the build tree holds it.
+if [ -f "$BUILD/web/index.html" ]; then
+  for f in index.html anaglyph.js anaglyph.wasm; do [ -f "$P/share/anaglyph13/web/$f" ] || fail "the page's $f is not installed"; done
+else
+  skip "no page built in $BUILD/web: its install is not checked"
+fi
+
+[ $failures -eq 0 ] && echo "install_check: all passed"
+[ $failures -eq 0 ]
