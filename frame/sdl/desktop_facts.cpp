@@ -35,8 +35,8 @@ struct Xlib {
   int (*displayWidthMm)(Display*, int) = nullptr;
   Window (*defaultRootWindow)(Display*) = nullptr;
   Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
-  int (*getWindowProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
-                           unsigned long*, unsigned char**) = nullptr;
+  int (*getWindowProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*, unsigned long*,
+                           unsigned char**) = nullptr;
   int (*free)(void*) = nullptr;
   bool ok = false;
 

@@ -32,8 +32,8 @@ WindowSize MinimumSize(View view) { return IsPair(view) ? WindowSize{320, 120} :
 WindowSize EyeDistancePair(double pixelsPerInch) {
   const double ppi = pixelsPerInch > 0 ? pixelsPerInch : kUnknownPixelsPerInch;
   // Each half as wide as the centres are apart; a multiple of 4 for a whole 4:3.
-  const int half = std::max(MinimumSize(View::Parallel).w / 2,
-                            static_cast<int>(std::floor(kEyeDistanceMm / 25.4 * ppi / 4)) * 4);
+  const int half =
+      std::max(MinimumSize(View::Parallel).w / 2, static_cast<int>(std::floor(kEyeDistanceMm / 25.4 * ppi / 4)) * 4);
   return {2 * half, half * 3 / 4};
 }
 

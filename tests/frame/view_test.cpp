@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/vga.h"
-
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "frame/vga.h"
 
 namespace frame {
 namespace {
@@ -163,7 +163,7 @@ TEST(RenderView, BalancesTheEyesFromTheProgramsColours) {
   struct Case {
     const char* what;
     std::vector<std::array<int, 4>> entries;  // index, red, green, blue over the mode switch's palette
-    bool cleared;                              // the rest black instead
+    bool cleared;                             // the rest black instead
     std::vector<Probe> probes;
   };
   // 6-bit 24 of a ramp to 50 shows as 30 -> 121; 31 of one to 63 as 31 -> 125.

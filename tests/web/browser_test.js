@@ -718,8 +718,11 @@ async function main() {
     }, { viewport: { width: 1280, height: 900 } });
 
     if (programs.includes('cube_keys')) {
-      // Every on-screen key in sight, none over the picture.
+      // Every on-screen key in sight, none over the picture, which is all in sight too.
       const checkKeysBesidePicture = async (page, within) => {
+        const picture = await screenBox(page);
+        check(picture.x >= 0 && picture.y >= 0 && picture.x + picture.width <= within.width + 0.01 &&
+          picture.y + picture.height <= within.height + 0.01, `the picture at ${picture.x}, ${picture.y} is not all in sight`);
         const found = await page.evaluate(() => {
           const screen = document.getElementById('screen').getBoundingClientRect();
           return Array.from(document.querySelectorAll('button[data-key]'), (b) => {

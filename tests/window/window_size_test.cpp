@@ -24,8 +24,12 @@ TEST(WindowSize, ParallelOpensAtEyeDistance) {
     double ppiSeen;  // what the distance is measured at
   };
   const std::vector<Case> cases = {
-      {kFullHd, 96},   {{{1920, 1080}, 0}, 96},  // unknown: taken as 96
-      {{{1920, 1080}, 72}, 72}, {{{2560, 1440}, 144}, 144}, {{{3840, 2160}, 192}, 192}, {{{1920, 1080}, 101.6}, 101.6},
+      {kFullHd, 96},
+      {{{1920, 1080}, 0}, 96},  // unknown: taken as 96
+      {{{1920, 1080}, 72}, 72},
+      {{{2560, 1440}, 144}, 144},
+      {{{3840, 2160}, 192}, 192},
+      {{{1920, 1080}, 101.6}, 101.6},
   };
   for (const Case& c : cases) {
     const WindowSize pair = DefaultSize(View::Parallel, c.desktop);
@@ -73,11 +77,11 @@ TEST(WindowSize, AScaleTooLargeForTheDesktopIsFittedToIt) {
   };
   const std::vector<Case> cases = {
       {View::Anaglyph, 5, kFullHd, WindowSize{1280, 960}},
-      {View::Cross, 3, kFullHd, WindowSize{1280, 480}},  // as wide as the desktop: no room for a frame
+      {View::Cross, 3, kFullHd, WindowSize{1280, 480}},           // as wide as the desktop: no room for a frame
       {View::Cross, 3, {{1920, 1080}, 96, false}, std::nullopt},  // nor a frame to make room for
       {View::Parallel, 2, kFullHd, std::nullopt},
       {View::Anaglyph, 4, kFullHd, std::nullopt},
-      {View::Anaglyph, 16, {{0, 0}, 0}, std::nullopt},            // the desktop unknown: as asked
+      {View::Anaglyph, 16, {{0, 0}, 0}, std::nullopt},              // the desktop unknown: as asked
       {View::Anaglyph, 1, {{300, 200}, 96}, WindowSize{320, 240}},  // below one unit: the least window
       {View::Parallel, 1, {{560, 400}, 96}, WindowSize{544, 204}},
   };
