@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/palette.h"
+#include "frame/vga.h"
 
 namespace frame {
 namespace {
@@ -16,14 +17,45 @@ constexpr int kBlue = 2;
 
 int Index(View view) { return static_cast<int>(view); }
 
-// The colour table of the whole anaglyph, or for red/cyan glasses with each
-// entry's green replaced by its blue: the right eye's picture in both.
+// Each eye's intensities stretched so that the brightest the eye's colours
+// reach in the palette becomes full intensity: the programs draw one eye's
+// family dimmer than the other's (red 30 against blue 40 in the cubes), which
+// a pair or the wiggle would show as eyes of unequal brightness. Only the
+// colours the program gave count: entries still as the mode switch left them
+// are not its colours, though it may leave them in the palette unused (the
+// cubes set 2 of 256). So the scale follows the palette alone, never what a
+// frame happens to show.
+struct EyeLevels {
+  std::array<uint8_t, 64> level;  // 6-bit intensity to 6-bit intensity
+
+  EyeLevels(const uint8_t* dac, int channel) {
+    const std::array<uint8_t, kDacBytes>& mode = DefaultPalette();
+    int brightest = 0;
+    for (int i = 0; i < 256; ++i) {
+      const uint8_t* entry = dac + 3 * i;
+      if (std::equal(entry, entry + 3, &mode[3 * i])) continue;
+      brightest = std::max(brightest, entry[channel] & 0x3F);
+    }
+    for (int v = 0; v < 64; ++v) {
+      level[v] = static_cast<uint8_t>(brightest == 0 ? v : std::min(63, (v * 63 + brightest / 2) / brightest));
+    }
+  }
+  uint8_t operator()(uint8_t v) const { return level[v & 0x3F]; }
+};
+
+// The colour table of the whole anaglyph as drawn, or for red/cyan glasses
+// with each entry's green replaced by its blue: the right eye's picture in
+// both, the cyan balanced against the red.
 void AnaglyphColours(const uint8_t* dac, bool redCyan, ViewPicture& out) {
   out.colours = DacToRgb(dac);
-  if (redCyan) {
-    for (int i = 0; i < 256; ++i) out.colours[3 * i + 1] = out.colours[3 * i + 2];
-  }
   out.colourCount = 256;
+  if (!redCyan) return;
+  const EyeLevels red(dac, kRed);
+  const EyeLevels blue(dac, kBlue);
+  for (int i = 0; i < 256; ++i) {
+    out.colours[3 * i] = Dac6To8(red(dac[3 * i]));
+    out.colours[3 * i + 1] = out.colours[3 * i + 2] = Dac6To8(blue(dac[3 * i + 2]));
+  }
 }
 
 void GreyColours(ViewPicture& out) {
@@ -34,8 +66,9 @@ void GreyColours(ViewPicture& out) {
 
 // One eye's grey picture, written width apart row by row from x0 of out.
 void EyePicture(const uint8_t* pixels, const uint8_t* dac, int channel, int x0, ViewPicture& out) {
+  const EyeLevels levels(dac, channel);
   std::array<uint8_t, 256> grey;
-  for (int i = 0; i < 256; ++i) grey[i] = dac[3 * i + channel] & 0x3F;
+  for (int i = 0; i < 256; ++i) grey[i] = levels(dac[3 * i + channel]);
   for (int y = 0; y < kFrameHeight; ++y) {
     const uint8_t* from = pixels + y * kFrameWidth;
     uint8_t* to = out.indexes.data() + y * out.width + x0;

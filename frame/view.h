@@ -3,7 +3,9 @@
 // in turn. A view changes only how a frame looks, never the frame.
 //
 // The red lens is over the left eye: the left eye's picture is the red channel
-// of the anaglyph, the right eye's the blue one.
+// of the anaglyph, the right eye's the blue one. Every view but the anaglyph
+// gives the two eyes the same brightness: each eye's intensities scaled so
+// that the brightest its colours reach in the palette is full intensity.
 #pragma once
 
 #include <array>
@@ -50,7 +52,8 @@ std::optional<uint64_t> NextViewChange(View view, uint64_t ns);
 // One view of one frame as a paletted picture: width x 200 indexes, each
 // standing for the 8-bit red, green and blue of colours at 3 x index. The
 // anaglyph and red-cyan keep the frame's own indexes; the grey pictures index
-// 64 greys by the 6-bit DAC value, so both eyes fit into one colour table.
+// 64 greys by the eye's scaled 6-bit intensity, so both eyes fit into one
+// colour table.
 struct ViewPicture {
   int width = kFrameWidth;
   std::vector<uint8_t> indexes;

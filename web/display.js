@@ -1,17 +1,46 @@
 // Where the screen goes on the page: as large as the page allows at the
 // picture's shape, beside the panel or under it, whichever shows more while
 // the panel stays in sight (on a narrow screen the picture takes the whole
-// width and the panel follows below). In fullscreen the screen alone, fitted
-// and centred on black. Laid out again on every resize, change of the device
-// pixel ratio (zoom, a move to another monitor), of fullscreen, of the
-// picture's shape and of the panel.
+// width and the panel follows below). A phone held sideways gives the picture
+// the height, its keys beside it. A pair is no larger than its size control
+// says: by default a parallel pair's halves are at most 6.5 cm apart (at 96
+// CSS pixels to the inch), so that it can be free-viewed. In fullscreen the
+// screen and its keys alone, fitted and centred on black. Laid out again on
+// every resize, change of the device pixel ratio (zoom, a move to another
+// monitor), of fullscreen, of the picture's shape, of the panel and of the
+// keys shown.
 'use strict';
 window.anaglyph = window.anaglyph || {};
 
+const CSS_PX_PER_MM = 96 / 25.4;
+const PAIR_DEFAULTS = { parallel: 65, cross: 'fit' };  // mm between the halves' centres, or as large as fits
+const DOUBLE_TAP_MS = 350;
+
+function storedPairSize(view) {
+  try {
+    const stored = localStorage.getItem('anaglyph13.pairSize.' + view);
+    if (stored === 'fit') return stored;
+    if (stored !== null && Number.isFinite(Number(stored)) && Number(stored) > 0) return Number(stored);
+  } catch (e) {
+    // no storage (a private window): the default
+  }
+  return PAIR_DEFAULTS[view];
+}
+
+function storePairSize(view, size) {
+  try {
+    localStorage.setItem('anaglyph13.pairSize.' + view, String(size));
+  } catch (e) {
+    // kept for this page only
+  }
+}
+
 anaglyph.Display = class {
-  constructor({ element, main, header, panel, pad, picture, textScreen }) {
-    Object.assign(this, { element, main, header, panel, pad, picture, textScreen });
+  constructor({ element, stage, main, header, panel, pad, picture, textScreen, pairControl }) {
+    Object.assign(this, { element, stage, main, header, panel, pad, picture, textScreen, pairControl });
     this.onFullscreenChange = () => {};
+    this.view = 'anaglyph';
+    this.pairSizes = { parallel: storedPairSize('parallel'), cross: storedPairSize('cross') };
     const fit = () => this.fit();
     window.addEventListener('resize', fit);
     this.watchRatio();
@@ -22,6 +51,19 @@ anaglyph.Display = class {
       });
     }
     element.addEventListener('dblclick', () => this.toggleFullscreen());
+    this.watchDoubleTap();
+    // The on-screen keys of a desktop take room only while they have the focus.
+    for (const name of ['focusin', 'focusout']) pad.addEventListener(name, () => requestAnimationFrame(fit));
+    if (pairControl) {
+      this.pairInput = pairControl.querySelector('input');
+      this.pairOutput = pairControl.querySelector('output');
+      this.pairInput.addEventListener('input', () => {
+        const mm = this.pairInput.valueAsNumber;
+        this.pairSizes[this.view] = mm >= Number(this.pairInput.max) ? 'fit' : mm;
+        storePairSize(this.view, this.pairSizes[this.view]);
+        this.fit();
+      });
+    }
     this.fit();
   }
 
@@ -35,20 +77,44 @@ anaglyph.Display = class {
     }, { once: true });
   }
 
+  // A double-tap on the picture, as a double-click: the browser would zoom
+  // or make nothing of it. The taps make no clicks of their own.
+  watchDoubleTap() {
+    let last = -Infinity;
+    this.element.addEventListener('touchend', (event) => {
+      if (event.touches.length > 0 || event.changedTouches.length !== 1) return;
+      if (event.timeStamp - last < DOUBLE_TAP_MS) {
+        event.preventDefault();
+        last = -Infinity;
+        this.toggleFullscreen();
+      } else {
+        last = event.timeStamp;
+      }
+    });
+  }
+
+  // The view shown, by its name: a pair takes its size from the control.
+  viewShown(name) {
+    this.view = name;
+    if (this.pairControl) this.pairControl.hidden = !(name in PAIR_DEFAULTS);
+    this.fit();
+  }
+
   get fullscreen() {
-    return (document.fullscreenElement || document.webkitFullscreenElement) === this.element;
+    return (document.fullscreenElement || document.webkitFullscreenElement) === this.stage;
   }
 
   get canFullscreen() {
     return Boolean(document.fullscreenEnabled || document.webkitFullscreenEnabled);
   }
 
+  // The picture and its on-screen keys together.
   toggleFullscreen() {
     if (this.fullscreen) {
       (document.exitFullscreen || document.webkitExitFullscreen).call(document);
     } else if (this.canFullscreen) {
-      const request = this.element.requestFullscreen || this.element.webkitRequestFullscreen;
-      const done = request.call(this.element);
+      const request = this.stage.requestFullscreen || this.stage.webkitRequestFullscreen;
+      const done = request.call(this.stage);
       if (done && done.catch) done.catch(() => {});
       this.element.focus();
     }
@@ -59,18 +125,32 @@ anaglyph.Display = class {
     return this.textScreen.visible ? 4 / 3 : this.picture.aspect;
   }
 
+  get showingPair() {
+    return !this.textScreen.visible && this.picture.width === 640 && this.view in PAIR_DEFAULTS;
+  }
+
+  // The widest the picture may be, in CSS pixels: a pair's size, else no limit.
+  get widthLimit() {
+    const size = this.pairSizes[this.view];
+    return this.showingPair && size !== 'fit' ? 2 * size * CSS_PX_PER_MM : Infinity;
+  }
+
   fit() {
     const ratio = window.devicePixelRatio || 1;
     const aspect = this.aspect;
+    const limit = this.widthLimit;
     let box;  // the screen's box in CSS pixels, within the display element
+    let most;  // the widest the picture could be here, in CSS pixels
     if (this.fullscreen) {
       this.element.style.width = '';
       this.element.style.height = '';
-      box = largest(this.element.clientWidth, this.element.clientHeight, aspect, ratio);
-      box.left = (this.element.clientWidth - box.width) / 2;
-      box.top = (this.element.clientHeight - box.height) / 2;
+      const { clientWidth: width, clientHeight: height } = this.element;
+      most = largest(width, height, aspect, ratio).width;
+      box = largest(Math.min(width, limit), height, aspect, ratio);
+      box.left = (width - box.width) / 2;
+      box.top = (height - box.height) / 2;
     } else {
-      box = this.pageBox(aspect, ratio);
+      ({ box, most } = this.pageBox(aspect, ratio, limit));
       this.element.style.width = box.width + 'px';
       this.element.style.height = box.height + 'px';
       box.left = 0;
@@ -83,30 +163,57 @@ anaglyph.Display = class {
     box.top = Math.round((where.top + box.top) * ratio) / ratio - where.top;
     this.picture.place(box.left, box.top, box.deviceWidth, box.deviceHeight, ratio);
     this.textScreen.place(box.left, box.top, box.deviceWidth, box.deviceHeight, ratio);
+    this.showPairSize(box.width, most);
   }
 
-  // The largest box at the shape that the page has room for.
-  pageBox(aspect, ratio) {
+  // The control's range runs up to the largest pair there is room for,
+  // which is where it says "as large as fits".
+  showPairSize(width, most) {
+    if (!this.pairInput || !this.showingPair) return;
+    const size = this.pairSizes[this.view];
+    const max = Math.max(Number(this.pairInput.min), Math.floor(most / 2 / CSS_PX_PER_MM));
+    this.pairInput.max = String(max);
+    this.pairInput.value = String(size === 'fit' ? max : Math.min(size, max));
+    const cm = (width / 2 / CSS_PX_PER_MM / 10).toFixed(1);
+    this.pairOutput.textContent = size === 'fit' || size >= max
+      ? `as large as fits: ${cm} cm between the centres`
+      : `${cm} cm between the centres`;
+  }
+
+  // The largest box at the shape, no wider than limit, that the page has
+  // room for; and how wide it could be without the limit.
+  pageBox(aspect, ratio, limit) {
     const main = this.main;
     const style = getComputedStyle(main);
     const across = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
     const gap = parseFloat(style.columnGap) || 0;
     const roomWidth = document.documentElement.clientWidth - across;
     const roomHeight = window.innerHeight - this.header.offsetHeight - parseFloat(style.paddingBottom);
-    // On a touch screen the on-screen keys sit under the picture.
-    const padHeight = getComputedStyle(this.pad).position === 'absolute' ? 0 : this.pad.offsetHeight + gap;
-
+    // The on-screen keys under the picture (on a touch screen, or a
+    // desktop's while they have the focus), or beside it on a phone held
+    // sideways, or out of the way.
+    const stage = getComputedStyle(this.stage);
+    const sideways = stage.display === 'flex' && stage.flexDirection === 'row';
+    const padShown = getComputedStyle(this.pad).position !== 'absolute';
+    const padWidth = padShown && sideways ? this.pad.offsetWidth + (parseFloat(stage.columnGap) || 0) : 0;
+    const padHeight = padShown && !sideways ? this.pad.offsetHeight + gap : 0;
+    const fits = (width, height) => largest(Math.min(width, limit), height, aspect, ratio);
+    const whole = fits(roomWidth - padWidth, roomHeight - padHeight);
+    const most = largest(roomWidth - padWidth, roomHeight - padHeight, aspect, ratio).width;
+    if (sideways) {  // the height for the picture, the panel below
+      main.classList.add('under');
+      return { box: whole, most };
+    }
     main.classList.remove('under');
-    const beside = largest(roomWidth - gap - this.panel.offsetWidth, roomHeight - padHeight, aspect, ratio);
+    const beside = fits(roomWidth - gap - this.panel.offsetWidth - padWidth, roomHeight - padHeight);
     main.classList.add('under');
-    const under = largest(roomWidth, roomHeight - padHeight - gap - this.panel.offsetHeight, aspect, ratio);
-    const whole = largest(roomWidth, roomHeight - padHeight, aspect, ratio);
+    const under = fits(roomWidth - padWidth, roomHeight - padHeight - gap - this.panel.offsetHeight);
     const enough = Math.min(320, whole.width);
     if (beside.width >= under.width && beside.width >= enough) {
       main.classList.remove('under');
-      return beside;
+      return { box: beside, most };
     }
-    return under.width >= enough ? under : whole;
+    return { box: under.width >= enough ? under : whole, most };
   }
 };
 

@@ -26,6 +26,7 @@
   const display = new anaglyph.Display({
     element: screen, main: document.querySelector('main'), header: document.querySelector('header'),
     panel: document.querySelector('aside'), pad: el('pad'), picture, textScreen,
+    stage: el('stage'), pairControl: el('pair-size-control'),
   });
 
   let programs = [];
@@ -117,6 +118,7 @@
   function viewChosen(name) {
     const view = views.find((v) => v.name === name);
     el('view-about').textContent = view ? view.description : '';
+    display.viewShown(name);
     const address = new URL(location.href);
     if (name === 'anaglyph') address.searchParams.delete('view'); else address.searchParams.set('view', name);
     history.replaceState(history.state, '', address);

@@ -84,9 +84,11 @@ anaglyph.Picture = class {
     }
     this.wholeContext.imageSmoothingEnabled = false;
     this.wholeContext.drawImage(this.source, 0, 0, wholeWidth, wholeHeight);
-    // That step shrinks by less than one pixel in each picture pixel.
+    // That step shrinks by less than one pixel in each picture pixel. A
+    // picture shown smaller than it is (a pair at eye distance) is averaged
+    // over each screen pixel instead, so that no line falls between two.
     this.context.imageSmoothingEnabled = true;
-    this.context.imageSmoothingQuality = 'low';
+    this.context.imageSmoothingQuality = w < this.width || h < this.height ? 'high' : 'low';
     this.context.drawImage(this.whole, 0, 0, w, h);
   }
 };

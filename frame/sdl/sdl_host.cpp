@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/runtime.h"
+#include "frame/sdl/desktop_facts.h"
 #include "frame/sdl/renderer_choice.h"
 #include "frame/sdl/screenshot.h"
 #include "frame/sdl/sdl_keys.h"
@@ -38,6 +39,9 @@ std::optional<std::string> TextOfKey() {
   SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
   return std::string(next.text.text);
 }
+
+// The kinds of view that keep a size of their own: one picture, parallel, cross.
+int SizeKind(View view) { return view == View::Parallel ? 1 : view == View::Cross ? 2 : 0; }
 
 }  // namespace
 
@@ -81,29 +85,51 @@ void SdlHost::Fail(const char* what) {
   throw ProcessEnd{1};
 }
 
-// The largest whole multiple of the picture's unit (320 x 240, or 640 x 240
-// for a pair) that leaves the desktop room around the window and its frame.
-int SdlHost::FittingScale() const {
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 3;
-  const SDL_Point unit = WindowSize(1);
-  return std::max(1, std::min(usable.w * 85 / 100 / unit.x, usable.h * 85 / 100 / unit.y));
+WindowSize SdlHost::ViewDefault(View view) {
+  if (options_.scale <= 0) return DefaultSize(view, desktop_);
+  const WindowSize asked = ScaledSize(view, options_.scale);
+  const std::optional<WindowSize> fitted = FittedToDesktop(view, asked, desktop_);
+  if (!fitted) return asked;
+  std::fprintf(stderr, "%s: --scale %d (%d x %d) does not fit on the desktop (%d x %d): the window opens at %d x %d\n",
+               name_.c_str(), options_.scale, asked.w, asked.h, desktop_.usable.w, desktop_.usable.h, fitted->w,
+               fitted->h);
+  return *fitted;
 }
 
-SDL_Point SdlHost::WindowSize(int scale) const { return SDL_Point{scale * ViewWidth(picture_.GetView()), scale * 240}; }
+WindowSize SdlHost::SizeFor(View view) {
+  const WindowSize kept = sizeIn_[SizeKind(view)];
+  return kept.w > 0 ? kept : ViewDefault(view);
+}
+
+void SdlHost::KeepSize(View view) {
+  WindowSize& kept = sizeIn_[SizeKind(view)];
+  SDL_GetWindowSize(window_, &kept.w, &kept.h);
+}
+
+void SdlHost::Resize(WindowSize size, View view) {
+  // The least of all first, so that neither limit holds the new size back.
+  const WindowSize least = MinimumSize(View::Parallel);
+  SDL_SetWindowMinimumSize(window_, least.w, least.h);
+  SDL_SetWindowSize(window_, size.w, size.h);
+  const WindowSize minimum = MinimumSize(view);
+  SDL_SetWindowMinimumSize(window_, minimum.w, minimum.h);
+}
 
 void SdlHost::OpenWindow() {
   if (window_) return;
-  const SDL_Point size = WindowSize(options_.scale > 0 ? options_.scale : FittingScale());
+  desktop_ = DesktopOf(0);
+  const View view = picture_.GetView();
+  const WindowSize size = SizeFor(view);
   // Hidden until it is known how it is drawn: a renderer may make the
   // window anew for its GL context.
-  window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
-                                 (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) {
     Fail("cannot open a window");
   }
-  SDL_SetWindowMinimumSize(window_, 320, 240);
+  const WindowSize minimum = MinimumSize(view);
+  SDL_SetWindowMinimumSize(window_, minimum.w, minimum.h);
+  if (options_.fullscreen) EnterFullscreen();
   SetWindowIcon(window_);
   if (TryRenderer(window_)) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
@@ -160,17 +186,16 @@ void SdlHost::Tick() {
 void SdlHost::StepView(int step) {
   const View from = picture_.GetView();
   const View to = step > 0 ? NextView(from) : PreviousView(from);
-  const bool free = window_ && !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED));
-  SDL_Point was{0, 0};
-  if (free) SDL_GetWindowSize(window_, &was.x, &was.y);
+  const bool free = window_ && !Fullscreen() && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED);
+  if (free) KeepSize(from);
   picture_.SetView(to, Now());
-  if (free && ViewWidth(to) != ViewWidth(from)) {
-    // The window takes the picture's shape: the size it last had in that
-    // shape, else the same multiple of the unit as now, as far as it fits.
-    sizeIn_[ViewWidth(from) / kFrameWidth - 1] = was;
-    SDL_Point size = sizeIn_[ViewWidth(to) / kFrameWidth - 1];
-    if (size.x == 0) size = WindowSize(std::min(std::max(1, was.y / 240), FittingScale()));
-    SDL_SetWindowSize(window_, size.x, size.y);
+  if (window_ && SizeKind(to) != SizeKind(from)) {
+    if (free) {
+      Resize(SizeFor(to), to);  // the shape and the size the view had, or its own
+    } else {
+      const WindowSize minimum = MinimumSize(to);
+      SDL_SetWindowMinimumSize(window_, minimum.w, minimum.h);
+    }
   }
   ShowTitle();
 }
@@ -202,10 +227,49 @@ void SdlHost::Present(const uint8_t* pixels, const uint8_t* dac) {
   }
 }
 
+bool SdlHost::Fullscreen() const {
+  return window_ && (fullscreenByHand_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP));
+}
+
 void SdlHost::ToggleFullscreen() {
   if (!window_) return;
-  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (Fullscreen()) {
+    LeaveFullscreen();
+  } else {
+    EnterFullscreen();
+  }
+}
+
+void SdlHost::EnterFullscreen() {
+  const View view = picture_.GetView();
+  if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)) KeepSize(view);
+  fullscreenFrom_ = SizeKind(view);
+  if (WindowManagerRuns(window_)) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  // Nobody would act on the request, and SDL would draw for a size the
+  // window never takes: the picture cut off at the window's edges.
+  SDL_Rect display;
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0) return;
+  SDL_GetWindowPosition(window_, &placeBefore_.x, &placeBefore_.y);
+  fullscreenByHand_ = true;
+  SDL_SetWindowPosition(window_, display.x, display.y);
+  SDL_SetWindowSize(window_, display.w, display.h);
+}
+
+// Back to the size before, or where the view changed meanwhile to another
+// kind, to the size for the view now.
+void SdlHost::LeaveFullscreen() {
+  const View view = picture_.GetView();
+  if (fullscreenByHand_) {
+    fullscreenByHand_ = false;
+    SDL_SetWindowPosition(window_, placeBefore_.x, placeBefore_.y);
+    Resize(SizeFor(view), view);
+    return;
+  }
+  SDL_SetWindowFullscreen(window_, 0);
+  if (SizeKind(view) != fullscreenFrom_) Resize(SizeFor(view), view);
 }
 
 void SdlHost::HandleKey(const SDL_KeyboardEvent& event, InputSink& sink) {

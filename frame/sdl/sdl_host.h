@@ -15,6 +15,7 @@
 #include "frame/sdl/break_signals.h"
 #include "frame/sdl/event_wait.h"
 #include "frame/sdl/window_picture.h"
+#include "frame/sdl/window_size.h"
 
 namespace frame {
 
@@ -44,13 +45,21 @@ class SdlHost final : public Host {
   void HandleEvent(const SDL_Event& event, InputSink& sink);
   void HandleKey(const SDL_KeyboardEvent& key, InputSink& sink);
   void ToggleFullscreen();
+  void EnterFullscreen();
+  void LeaveFullscreen();
+  bool Fullscreen() const;
   // Ctrl+F6 (+1) and Ctrl+Shift+F6 (-1): the next or the previous view, the
   // window taking its shape.
   void StepView(int step);
-  // The window's size at scale for the view's shape, and the largest scale
-  // that leaves the desktop room around the window.
-  SDL_Point WindowSize(int scale) const;
-  int FittingScale() const;
+  // The size the window takes in view: the one it last had there (one size
+  // for all the views of one picture, one for each pair), else the view's
+  // own: --scale's, fitted to the desktop, or the default.
+  WindowSize SizeFor(View view);
+  WindowSize ViewDefault(View view);
+  // Sets the window's size for view, and the least it may be made there.
+  void Resize(WindowSize size, View view);
+  // The window's size now, kept as the size for view.
+  void KeepSize(View view);
   // What passes with time: the wiggle's next picture, a notice's end.
   void Tick();
   // The program, the view and a passing notice ("saved ...").
@@ -66,7 +75,13 @@ class SdlHost final : public Host {
   SDL_Renderer* renderer_ = nullptr;
   WindowPicture picture_;
   EventWait wait_;
-  SDL_Point sizeIn_[2] = {};  // the window's size when last in each shape (4:3, 8:3)
+  Desktop desktop_;
+  WindowSize sizeIn_[3] = {};  // the window's size when last in each kind of view: one picture, parallel, cross
+  int fullscreenFrom_ = 0;     // the kind of view when fullscreen began
+  // Without a window manager fullscreen is the window moved over the whole
+  // display by the host itself, and back to where it was.
+  bool fullscreenByHand_ = false;
+  SDL_Point placeBefore_{0, 0};
   std::string notice_;
   uint64_t noticeUntil_ = 0;  // 0: no notice
   uint64_t start_ = 0;

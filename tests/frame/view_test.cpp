@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/vga.h"
+
 namespace frame {
 namespace {
 
@@ -18,6 +20,8 @@ struct Rgb {
 // A black frame with a few lit pixels in two colours, at its corners (which
 // catch a wrong row length or half offset) and inside. Entry 5 is
 // (63, 21, 42) -> (255, 85, 170) at 8 bits, entry 9 (10, 63, 1) -> (40, 255, 4).
+// Red reaches 63 and blue 42 in the palette: all but the anaglyph scale the
+// right eye's blue by 63 / 42, so 42 shows as 255 and 1 as 2 -> 8.
 struct Fixture {
   std::vector<uint8_t> pixels = std::vector<uint8_t>(kFrameWidth * kFrameHeight, 0);
   std::array<uint8_t, 768> dac{};
@@ -39,9 +43,9 @@ struct Colours {
   Rgb five, nine;
 };
 constexpr Colours kAnaglyph{{255, 85, 170}, {40, 255, 4}};
-constexpr Colours kRedCyan{{255, 170, 170}, {40, 4, 4}};
+constexpr Colours kRedCyan{{255, 255, 255}, {40, 8, 8}};
 constexpr Colours kLeftGrey{{255, 255, 255}, {40, 40, 40}};
-constexpr Colours kRightGrey{{170, 170, 170}, {4, 4, 4}};
+constexpr Colours kRightGrey{{255, 255, 255}, {8, 8, 8}};
 
 // The whole expected picture: black, with the fixture's pixels in each pane.
 std::vector<Rgb> Expected(int width, std::vector<Colours> panes) {
@@ -147,6 +151,59 @@ TEST(RenderView, GreyPicturesKeepAllSixtyFourIntensities) {
     const auto right = static_cast<uint8_t>(((63 - i) * 255 + 31) / 63);
     EXPECT_EQ(rgb[i], (Rgb{left, left, left})) << i;
     EXPECT_EQ(rgb[kFrameWidth + i], (Rgb{right, right, right})) << i;
+  }
+}
+
+// Both eyes as bright as each other, from the colours the program gave: each
+// eye's brightest intensity in them shows as full white (in red-cyan, as full
+// red and full cyan), whatever the frame shows and whatever the mode switch
+// left in the entries the program never set.
+TEST(RenderView, BalancesTheEyesFromTheProgramsColours) {
+  struct Probe {
+    uint8_t index;
+    uint8_t left, right;  // 8-bit grey in each eye
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::array<int, 4>> entries;  // index, red, green, blue over the mode switch's palette
+    bool cleared;                             // the rest black instead
+    std::vector<Probe> probes;
+  };
+  // 6-bit 24 of a ramp to 50 shows as 30 -> 121; 31 of one to 63 as 31 -> 125.
+  std::vector<std::array<int, 4>> ramps;
+  for (int k = 0; k < 64; ++k) ramps.push_back({k, 0, 0, k}), ramps.push_back({64 + k, 4 * k / 5, 0, 0});
+  const std::vector<Case> cases = {
+      {"two colours among the mode switch's 254, some of them full red and blue",
+       {{1, 30, 0, 0}, {2, 0, 0, 40}, {3, 30, 0, 40}},
+       false,
+       {{1, 255, 0}, {2, 0, 255}, {3, 255, 255}, {40, 255, 0}}},
+      {"ramps of their own, the frame showing neither one's brightest", ramps, true, {{64 + 30, 121, 0}, {31, 0, 125}}},
+      {"nothing given yet: the mode switch's palette as it is", {}, false, {{4, 170, 0}, {15, 255, 255}, {1, 0, 170}}},
+      {"one eye with no colour at all stays dark", {{7, 0, 0, 20}}, true, {{7, 0, 255}, {0, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::array<uint8_t, 768> dac = DefaultPalette();
+    if (c.cleared) dac.fill(0);
+    for (const auto& [index, r, g, b] : c.entries) {
+      dac[3 * index] = static_cast<uint8_t>(r), dac[3 * index + 1] = static_cast<uint8_t>(g);
+      dac[3 * index + 2] = static_cast<uint8_t>(b);
+    }
+    std::vector<uint8_t> pixels(kFrameWidth * kFrameHeight, 0);
+    for (size_t i = 0; i < c.probes.size(); ++i) pixels[i] = c.probes[i].index;
+    ViewPicture pair;
+    RenderView(View::Parallel, 0, pixels.data(), dac.data(), pair);
+    ViewPicture redCyan;
+    RenderView(View::RedCyan, 0, pixels.data(), dac.data(), redCyan);
+    const std::vector<Rgb> greys = Rendered(pair);
+    const std::vector<Rgb> colours = Rendered(redCyan);
+    for (size_t i = 0; i < c.probes.size(); ++i) {
+      const Probe& p = c.probes[i];
+      SCOPED_TRACE("entry " + std::to_string(p.index));
+      EXPECT_EQ(greys[i], (Rgb{p.left, p.left, p.left}));
+      EXPECT_EQ(greys[kFrameWidth + i], (Rgb{p.right, p.right, p.right}));
+      EXPECT_EQ(colours[i], (Rgb{p.left, p.right, p.right}));
+    }
   }
 }
 

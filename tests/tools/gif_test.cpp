@@ -16,6 +16,7 @@
 #include "frame/view.h"
 #include "mode13/mode13.h"
 #include "programs/registry.h"
+#include "tests/support/eye_grey.h"
 #include "tests/support/temp_dir.h"
 #include "tools/gif/gif_writer.h"
 #include "tools/recorder/recorder.h"
@@ -276,13 +277,13 @@ TEST(RecordedGif, RetracePacedProgramKeepsToTheClock) {
 }
 
 // One eye's grey picture of a frame, by the views' table: the left eye's is
-// the red channel, the right eye's the blue one.
+// the red channel, the right eye's the blue one, each balanced.
 constexpr int kLeftEye = 0;
 constexpr int kRightEye = 2;
 std::vector<uint32_t> Grey(const RawFrame& f, int eye) {
   std::vector<uint32_t> rgb(64000);
   for (int i = 0; i < 64000; ++i) {
-    const uint32_t v = frame::Dac6To8(f.dac[3 * f.pixels[i] + eye]);
+    const auto v = static_cast<uint32_t>(testing_support::EyeGrey(f.dac.data(), f.pixels[i], eye));
     rgb[i] = v << 16 | v << 8 | v;
   }
   return rgb;

@@ -13,6 +13,7 @@
 
 #include "frame/view.h"
 #include "programs/registry.h"
+#include "tests/support/eye_grey.h"
 #include "tests/support/png_read.h"
 #include "tests/support/temp_dir.h"
 #include "tools/recorder/recorder.h"
@@ -26,19 +27,21 @@ using testing_support::Rgb;
 constexpr size_t kFrameBytes = 64000 + 768;
 
 // The views' table: (R, G, B) of a pixel from its DAC entry, each 6-bit value
-// v as (v x 255 + 31) / 63; the left eye's picture is red, the right eye's blue.
+// v as (v x 255 + 31) / 63; the left eye's picture is red, the right eye's
+// blue, and all but the anaglyph balance the two eyes.
 Rgb Formula(View view, const uint8_t* pixels, const uint8_t* dac, int x, int y) {
   auto channel = [&](int column, int c) {
     const int v = dac[3 * pixels[y * 320 + column] + c];
     return (v * 255 + 31) / 63;
   };
-  auto grey = [&](int column, int c) { return Rgb{channel(column, c), channel(column, c), channel(column, c)}; };
+  auto eye = [&](int column, int c) { return testing_support::EyeGrey(dac, pixels[y * 320 + column], c); };
+  auto grey = [&](int column, int c) { return Rgb{eye(column, c), eye(column, c), eye(column, c)}; };
   constexpr int kRed = 0, kGreen = 1, kBlue = 2;
   switch (view) {
     case View::Anaglyph:
       return {channel(x, kRed), channel(x, kGreen), channel(x, kBlue)};
     case View::RedCyan:
-      return {channel(x, kRed), channel(x, kBlue), channel(x, kBlue)};
+      return {eye(x, kRed), eye(x, kBlue), eye(x, kBlue)};
     case View::Left:
       return grey(x, kRed);
     case View::Right:

@@ -88,29 +88,58 @@ function describeDifference(a, b) {
   return 'none';
 }
 
-// A frame (64000 pixels, then 768 DAC bytes) through a view, by the views'
-// table, as the RGBA the page is handed: each 6-bit DAC value v as
-// (v x 255 + 31) / 63; the left eye's picture is the red channel, the right
-// eye's the blue one; a pair is 640 wide.
-function viewRgba(frame, view) {
-  const width = view === 'parallel' || view === 'cross' ? 640 : 320;
-  const rgba = Buffer.alloc(width * 200 * 4);
-  const channel = (x, y, c) => Math.floor((frame[64000 + 3 * frame[y * 320 + x] + c] * 255 + 31) / 63);
-  const grey = (x, y, c) => [channel(x, y, c), channel(x, y, c), channel(x, y, c)];
-  for (let y = 0; y < 200; ++y) {
-    for (let x = 0; x < width; ++x) {
-      let rgb;
-      if (view === 'anaglyph') rgb = [channel(x, y, 0), channel(x, y, 1), channel(x, y, 2)];
-      else if (view === 'red-cyan') rgb = [channel(x, y, 0), channel(x, y, 2), channel(x, y, 2)];
-      else if (view === 'left') rgb = grey(x, y, 0);
-      else if (view === 'right') rgb = grey(x, y, 2);
-      else if (view === 'parallel') rgb = x < 320 ? grey(x, y, 0) : grey(x - 320, y, 2);
-      else if (view === 'cross') rgb = x < 320 ? grey(x, y, 2) : grey(x - 320, y, 0);
-      else throw new Error('no single picture for ' + view);
-      rgba.set([...rgb, 255], 4 * (y * width + x));
+// An 8-bit PNG, paletted or RGB, as the recorder writes them: its RGBA.
+function decodePng(bytes) {
+  let at = 8;
+  let width = 0;
+  let height = 0;
+  let type = 0;
+  let palette = null;
+  const data = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const name = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (name === 'IHDR') [width, height, type] = [body.readUInt32BE(0), body.readUInt32BE(4), body[9]];
+    if (name === 'PLTE') palette = body;
+    if (name === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const raw = require('zlib').inflateSync(Buffer.concat(data));
+  const step = type === 3 ? 1 : 3;
+  const stride = width * step;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= step ? rows[y * stride + x - step] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const c = x >= step && y > 0 ? rows[(y - 1) * stride + x - step] : 0;
+      const p = a + b - c;
+      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+      const predicted = [0, a, b, (a + b) >> 1, paeth][filter];
+      rows[y * stride + x] = (raw[y * (stride + 1) + 1 + x] + predicted) & 255;
     }
   }
-  return { width, rgba };
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let i = 0; i < width * height; ++i) {
+    const rgb = type === 3 ? palette.subarray(3 * rows[i], 3 * rows[i] + 3) : rows.subarray(3 * i, 3 * i + 3);
+    rgba.set([...rgb, 255], 4 * i);
+  }
+  return { width, height, rgba };
+}
+
+// The last frame of the recorder's run through a view, as it writes it with
+// --png --view: what the page should hand its canvas for that view.
+function recordedView(program, c, view) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'anaglyph-view-'));
+  const png = path.join(dir, 'view.png');
+  const args = [program, '--frames', String(c.frames), '--seed', String(c.seed ?? 1), '--view', view, '--png', png];
+  if (c.keys) args.push('--keys', c.keys);
+  execFileSync(recorderPath, args, { cwd: fs.existsSync(dataDir) ? dataDir : dir, stdio: ['ignore', 'ignore', 'pipe'] });
+  const picture = decodePng(fs.readFileSync(png));
+  fs.rmSync(dir, { recursive: true, force: true });
+  return picture;
 }
 
 function fnv(bytes) {
@@ -557,7 +586,7 @@ async function main() {
       for (const view of ['cross', 'red-cyan', 'left', 'right', 'parallel', 'anaglyph']) {
         await page.selectOption('#view', view);
         const shown = await page.evaluate(() => window.lastPresent);
-        const want = viewRgba(expected.frame, view);
+        const want = recordedView('cube_spin', c, view);
         check(shown && shown.width === want.width && shown.height === 200, `${view}: handed ${shown && shown.width} x ${shown && shown.height}`);
         const got = Buffer.from(shown.data, 'base64');
         const differs = got.findIndex((v, i) => v !== want.rgba[i]);
@@ -578,8 +607,8 @@ async function main() {
 
     if (programs.includes('cube_keys') && programs.includes('point_wave')) {
       await run('wiggle: the two eyes in turn, 125 ms each, on a still frame and between frames; Ctrl+F6 steps the view and never reaches the program', async (page) => {
-        const still = record('cube_keys', { frames: 10 }).frame;  // the cube stands still until a key turns it
-        const eyes = new Set([fnv(viewRgba(still, 'left').rgba), fnv(viewRgba(still, 'right').rgba)]);
+        // The cube stands still until a key turns it.
+        const eyes = new Set(['left', 'right'].map((eye) => fnv(recordedView('cube_keys', { frames: 10 }, eye).rgba)));
         await page.goto(url + 'index.html?view=wiggle');
         await waitState(page, 'ready');
         await capturePresents(page);
@@ -657,7 +686,7 @@ async function main() {
       await startProgram(page, 'cube_spin');
       const before = await screenBox(page);
       await page.click('#fullscreen');
-      await page.waitForFunction(() => document.fullscreenElement === document.getElementById('display'));
+      await page.waitForFunction(() => document.fullscreenElement === document.getElementById('stage'));
       await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width !== w, before.width);
       const full = await checkShape(page, 1);
       const view = await page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
@@ -670,7 +699,7 @@ async function main() {
       await page.waitForFunction(() => !document.fullscreenElement);
       await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === w, before.width);
       await page.dblclick('#display');
-      await page.waitForFunction(() => document.fullscreenElement === document.getElementById('display'));
+      await page.waitForFunction(() => document.fullscreenElement === document.getElementById('stage'));
       await page.keyboard.press('Escape');
       await page.waitForFunction(() => !document.fullscreenElement);
       await framesPass(page, 5);
@@ -679,6 +708,117 @@ async function main() {
       await waitState(page, 'ended');
       check((await page.textContent('#exit')).trim() === '0', 'exit code not 0');
     });
+
+    // A parallel pair can be free-viewed as it opens: its halves' centres at
+    // most 6.5 cm apart at 96 CSS px to the inch; the size control makes it
+    // larger or smaller, keeps the choice, and cross opens as large as fits.
+    await run('?view=parallel at 1280 x 900: the halves at most 65 mm apart, at 8:3; the size control changes it and keeps it', async (page) => {
+      const mmApart = (box) => box.width / 2 / 96 * 25.4;
+      const setSize = async (mm) => {
+        await page.$eval('#pair-size', (input, mm) => {
+          input.value = String(mm === 'max' ? input.max : mm);
+          input.dispatchEvent(new Event('input'));
+        }, mm);
+        return checkShape(page, 1, 8 / 3);
+      };
+      await page.goto(url + 'index.html?program=cube_spin&view=parallel');
+      await waitState(page, 'running');
+      check(await page.isVisible('#pair-size'), 'no size control for the pair');
+      let box = await checkShape(page, 1, 8 / 3);
+      check(mmApart(box) <= 65 && mmApart(box) > 63, `the halves' centres ${mmApart(box).toFixed(1)} mm apart`);
+      box = await setSize('max');
+      check(box.width >= 900, `at the control's top the pair is ${box.width} px wide`);
+      check((await page.textContent('#pair-size-value')).includes('as large as fits'), 'the control does not say it fits');
+      box = await setSize(50);
+      check(Math.abs(mmApart(box) - 50) < 0.3, `asked 50 mm, the centres are ${mmApart(box).toFixed(1)} mm apart`);
+      check((await page.textContent('#pair-size-value')).includes('5.0 cm'), 'the control does not say 5.0 cm');
+      await page.reload();
+      await waitState(page, 'running');
+      box = await checkShape(page, 1, 8 / 3);
+      check(Math.abs(mmApart(box) - 50) < 0.3, `after a reload the centres are ${mmApart(box).toFixed(1)} mm apart, not 50`);
+      await page.selectOption('#view', 'cross');
+      box = await checkShape(page, 1, 8 / 3);
+      check(box.width >= 900, `cross opens ${box.width} px wide, not as large as fits`);
+      await page.selectOption('#view', 'anaglyph');
+      await checkShape(page, 1);
+      check(!(await page.isVisible('#pair-size')), 'a size control for one picture');
+    }, { viewport: { width: 1280, height: 900 } });
+
+    if (programs.includes('cube_keys')) {
+      // Every on-screen key in sight, none over the picture, which is all in sight too.
+      const checkKeysBesidePicture = async (page, within) => {
+        const picture = await screenBox(page);
+        check(picture.x >= 0 && picture.y >= 0 && picture.x + picture.width <= within.width + 0.01 &&
+          picture.y + picture.height <= within.height + 0.01, `the picture at ${picture.x}, ${picture.y} is not all in sight`);
+        const found = await page.evaluate(() => {
+          const screen = document.getElementById('screen').getBoundingClientRect();
+          return Array.from(document.querySelectorAll('button[data-key]'), (b) => {
+            const r = b.getBoundingClientRect();
+            const over = r.right > screen.left && r.left < screen.right && r.bottom > screen.top && r.top < screen.bottom;
+            const onTop = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2) === b;
+            return { key: b.dataset.key, over, onTop, box: [r.x, r.y, r.right, r.bottom], inside: b.closest(':fullscreen') !== null };
+          });
+        });
+        check(found.length === 9, `${found.length} on-screen keys`);
+        for (const k of found) {
+          check(!k.over, `${k.key} covers the picture`);
+          check(k.onTop && k.box[0] >= 0 && k.box[1] >= 0 && k.box[2] <= within.width && k.box[3] <= within.height, `${k.key} is out of sight`);
+        }
+        return found;
+      };
+      const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+      const sideways = { ...phone, viewport: { width: 844, height: 390 } };
+
+      await run('on a phone #fullscreen holds the picture and its keys, with words for touch; a double-tap leaves', async (page) => {
+        await page.goto(url + 'index.html?program=cube_keys');
+        await waitState(page, 'running');
+        await page.tap('#fullscreen');
+        await page.waitForFunction(() => document.fullscreenElement);
+        await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().top === 0 ||
+          document.getElementById('screen').getBoundingClientRect().width >= 389);
+        const keys = await checkKeysBesidePicture(page, phone.viewport);
+        check(keys.every((k) => k.inside), 'on-screen keys outside the fullscreen element');
+        const box = await checkShape(page, 3);
+        check(box.width >= 389, `the picture is ${box.width} px wide in fullscreen`);
+        const note = await page.innerText('#fullscreen-note');
+        check(note.includes('Double-tap') && !note.includes('Escape'), `the note says "${note}"`);
+        const still = await stillHash(page, 'the cube moved before any key');
+        await page.tap('button[data-key="Right"]');
+        await checkTurning(page, still, 'a tap on Right in fullscreen does not turn the cube');
+        await page.tap('#display');
+        await page.tap('#display');
+        await page.waitForFunction(() => !document.fullscreenElement);
+        check((await state(page)) === 'running', 'the double-tap reached the program');
+      }, phone);
+
+      await run('on a phone held sideways (844 x 390) the picture takes the height, its keys beside it; and in fullscreen', async (page) => {
+        await page.goto(url + 'index.html?program=cube_keys');
+        await waitState(page, 'running');
+        let box = await checkShape(page, 3);
+        check(box.height >= 234, `the picture is ${box.width} x ${box.height}`);
+        await checkKeysBesidePicture(page, sideways.viewport);
+        await page.tap('#fullscreen');
+        await page.waitForFunction(() => document.fullscreenElement);
+        await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().height >= 389);
+        box = await checkShape(page, 3);
+        await checkKeysBesidePicture(page, sideways.viewport);
+      }, sideways);
+
+      await run('on a desktop the on-screen keys, once Tab shows them, sit under the picture, not over it', async (page) => {
+        await page.goto(url);
+        await waitState(page, 'ready');
+        await startProgram(page, 'cube_keys');
+        const before = await checkShape(page, 1);
+        await page.keyboard.press('Tab');
+        await page.waitForFunction((h) => document.getElementById('screen').getBoundingClientRect().height !== h ||
+          document.getElementById('pad').getBoundingClientRect().top >= document.getElementById('screen').getBoundingClientRect().bottom, before.height);
+        await checkKeysBesidePicture(page, { width: 1280, height: 720 });
+        const after = await checkShape(page, 1);
+        check(after.width >= 640, `the picture shrank to ${after.width} px for the keys`);
+        await page.keyboard.press('Shift+Tab');
+        await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === w, before.width);
+      });
+    }
 
     if (programs.includes('cube_keys')) {
       await run('on a phone (390 x 844, touch) cube_keys shows its keys; a tap on Right turns the cube', async (page) => {

@@ -188,7 +188,7 @@ void CheckStars(const Image& image) {
 // on its side. The left eye's picture is the red view, which lies to the right
 // of the blue one: in parallel (left eye's on the left) the cube in the left
 // half stands further right within its half than the one in the right half;
-// in cross the halves trade places.
+// in cross the halves trade places. Both are as bright as each other.
 void CheckPair(const Image& image, bool parallel) {
   if (image.width * 3 != image.height * 8) {
     Fault("window " + std::to_string(image.width) + "x" + std::to_string(image.height) + " is not 8:3");
@@ -196,10 +196,12 @@ void CheckPair(const Image& image, bool parallel) {
   const int half = image.width / 2;
   double sum[2] = {0, 0};
   long lit[2] = {0, 0};
+  int brightest[2] = {0, 0};
   long coloured = 0;
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
       const Rgb c = image.At(x, y);
+      brightest[x < half ? 0 : 1] = std::max(brightest[x < half ? 0 : 1], c.r);
       if (c.r + c.g + c.b < 60) continue;
       if (std::abs(c.r - c.g) > 3 || std::abs(c.g - c.b) > 3) ++coloured;
       const int side = x < half ? 0 : 1;
@@ -210,7 +212,12 @@ void CheckPair(const Image& image, bool parallel) {
   if (coloured > 0) Fault(std::to_string(coloured) + " lit pixels are not grey");
   if (lit[0] < 100 || lit[1] < 100) return Fault("a half of the pair is (nearly) empty");
   const double left = sum[0] / lit[0], right = sum[1] / lit[1];
-  std::printf("mean lit column in its half: left %.1f, right %.1f\n", left, right);
+  std::printf("mean lit column in its half: left %.1f, right %.1f; brightest grey %d and %d\n", left, right,
+              brightest[0], brightest[1]);
+  // Both eyes as bright: the cube's red view is drawn dimmer than its blue one.
+  if (std::abs(brightest[0] - brightest[1]) * 20 > std::max(brightest[0], brightest[1])) {
+    Fault("the halves' brightest greys differ by more than 5 %");
+  }
   const double redFurtherRight = parallel ? left - right : right - left;
   if (redFurtherRight < 3) Fault("the red view's picture is not the left eye's (or is not right of the blue one)");
 }

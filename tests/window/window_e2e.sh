@@ -14,6 +14,8 @@
 #                      at once the runtime's report and a line on the file, its error code
 #   drag               a drag source gone in mid-drag: no drop offered, the X server's refusal survived
 #   tall_window        a window taller than 4:3, resized and fullscreen: each change of the picture shown whole
+#   pair_sizes         parallel at eye distance by the display's resolution, the sizes kept for each kind
+#                      of view, --scale fitted to the desktop, fullscreen with and without a window manager
 # Every wait is for a condition (a window, a title, a size, a file, frames
 # presented, key codes read), never a fixed time: a loaded machine only slows it.
 set -euo pipefail
@@ -47,8 +49,11 @@ fail() {
   exit 1
 }
 
+# start_x [WxH DPI]: an X server, 1280 x 1024 at its own resolution unless told.
 start_x() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+  local size=(-screen 0 "${1:-1280x1024}x24")
+  [ -n "${2:-}" ] && size+=(-dpi "$2")
+  Xvfb -displayfd 3 "${size[@]}" -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
   XPID=$!
   local i
   for i in $(seq 100); do
@@ -388,11 +393,10 @@ keys_by_label)
   [ "$RC" = 0 ] || fail "Escape gave exit code $RC"
   ;;
 views)
-  # The pair: an 8:3 window (the largest multiple of 640 x 240 that fits
-  # 85 % of this 1280 x 1024 screen is 640 x 240) of grey pictures, the left
+  # The pair: an 8:3 window (--scale 1: 640 x 240) of grey pictures, the left
   # eye's on the left in parallel, on the right in cross.
   start_x
-  start cube_spin pair --view parallel
+  start cube_spin pair --view parallel --scale 1
   expect_title "cube_spin (parallel)"
   expect_geometry 640x240
   await_presents 3
@@ -410,7 +414,7 @@ views)
   check pair "$WORK/cross.png" cross
   xdotool key ctrl+shift+F6
   expect_title "cube_spin (parallel)"
-  # On to a view of one picture: the window takes the 4:3 shape.
+  # On to a view of one picture: the window takes the 4:3 shape, at --scale 1.
   xdotool key ctrl+F6 ctrl+F6
   expect_title "cube_spin (wiggle)"
   expect_geometry 320x240
@@ -559,6 +563,88 @@ tall_window)
     # shellcheck disable=SC2086 # red, the probe's own colour: no argument
     check window "$WORK/$shape.png" ${colour#red}
   done
+pair_sizes)
+  # eye_distance PPI: the window, a parallel pair, has its halves' centres at
+  # most 65 mm apart at PPI pixels to the inch, and no more than 2 mm closer
+  # (it is as large as that allows); prints its size.
+  eye_distance() {
+    local size w h
+    size=$(geometry)
+    w=${size%x*} h=${size#*x}
+    [ $((w * 3)) = $((h * 8)) ] || fail "a parallel pair in a $size window, not 8:3"
+    awk -v w="$w" -v ppi="$1" 'BEGIN { mm = w / 2 * 25.4 / ppi; exit !(mm <= 65 && mm > 63) }' ||
+      fail "parallel in a $size window at $1 ppi: its halves' centres $(awk -v w="$w" -v ppi="$1" 'BEGIN { printf "%.1f", w / 2 * 25.4 / ppi }') mm apart"
+    echo "$size"
+  }
+  for ppi in 96 144; do
+    start_x 1920x1080 "$ppi"
+    start cube_spin "parallel$ppi" --view parallel
+    expect_title "cube_spin (parallel)"
+    pair=$(eye_distance "$ppi")
+    [ "$ppi" = 96 ] && pair96=$pair
+    await_presents 3
+    grab "parallel$ppi"
+    check pair "$WORK/parallel$ppi.png" parallel
+    # On to the wiggle: the 4:3 default, not a multiple of the small pair.
+    xdotool key ctrl+F6 ctrl+F6
+    expect_title "cube_spin (wiggle)"
+    expect_geometry 960x720
+    # A 4:3 size of the user's own, and back to parallel: its own size again;
+    # then on to a view of one picture: the size it had there.
+    xdotool windowsize "$WIN" 800 600
+    expect_geometry 800x600
+    xdotool key ctrl+shift+F6 ctrl+shift+F6
+    expect_title "cube_spin (parallel)"
+    expect_geometry "$pair"
+    # A pair may be made smaller than one picture.
+    xprop -id "$WIN" WM_NORMAL_HINTS | grep -q 'minimum size: 320 by 120' || fail "no minimum size of 320 x 120 for a pair"
+    xdotool key ctrl+shift+F6
+    expect_title "cube_spin (right)"
+    expect_geometry 800x600
+    kill -TERM "$PID"
+    finish 10
+    kill "$XPID"
+    wait "$XPID" 2>/dev/null || true
+    XPID=
+  done
+
+  # A --scale the desktop cannot hold: fitted, and said once. As wide as the
+  # desktop fits only where no window manager adds a frame.
+  fitted() {
+    start cube_spin "fit$1" --scale "$1" --view "$2"
+    expect_geometry "$3"
+    [ "$(grep -c "does not fit on the desktop" "$WORK/fit$1.err")" = "$4" ] ||
+      fail "--scale $1 --view $2: not $4 line(s) on the fitting: $(cat "$WORK/fit$1.err")"
+    kill -TERM "$PID"
+    finish 10
+  }
+  start_x 1920x1080 96
+  fitted 5 anaglyph 1280x960 1
+  fitted 3 cross 1920x720 0
+  # Alt+Enter with no window manager: the window over the whole screen, the
+  # whole picture in it; and back.
+  start window_probe bare
+  expect_geometry 960x720
+  xdotool key alt+Return
+  expect_geometry 1920x1080
+  await_presents 3
+  grab bare-fullscreen
+  check window "$WORK/bare-fullscreen.png"
+  xdotool key alt+Return
+  expect_geometry 960x720
+  xdotool key Escape
+  finish 10
+  # With one: fullscreen, a pair, out of fullscreen: the pair's own size.
+  start_wm
+  fitted 3 cross 1280x480 1
+  start cube_spin managed
+  expect_geometry 960x720
+  xdotool key alt+Return
+  expect_geometry 1920x1080
+  xdotool key ctrl+F6 ctrl+F6 ctrl+F6 ctrl+F6
+  expect_title "cube_spin (parallel)"
+  xdotool key alt+Return
+  expect_geometry "$pair96"
   xdotool key Escape
   finish 10
   [ "$RC" = 0 ] || fail "Escape gave exit code $RC"
