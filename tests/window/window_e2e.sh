@@ -563,6 +563,10 @@ tall_window)
     # shellcheck disable=SC2086 # red, the probe's own colour: no argument
     check window "$WORK/$shape.png" ${colour#red}
   done
+  xdotool key Escape
+  finish 10
+  [ "$RC" = 0 ] || fail "Escape gave exit code $RC"
+  ;;
 pair_sizes)
   # eye_distance PPI: the window, a parallel pair, has its halves' centres at
   # most 65 mm apart at PPI pixels to the inch, and no more than 2 mm closer
