@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/output_file.h"
+#include "frame/record_file.h"
 #include "programs/registry.h"
 #include "tools/recorder/recorder.h"
 #include "tools/recorder/usage.h"
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
   }
   if (!programs::FindProgram(args[0])) {
     std::fprintf(stderr, "anaglyph_record: %s \"%s\"; the programs are %s (usage: %s)\n",
-                 args[0].starts_with("-") ? "the program comes first, not" : "unknown program", args[0].c_str(),
+                 args[0].starts_with("-") ? "the program comes first, not" : "unknown program",
+                 frame::Printable(args[0]).c_str(),
                  recorder::ProgramNames().c_str(), recorder::RecorderUsage().synopsis.c_str());
     return 2;
   }
