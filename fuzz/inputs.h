@@ -50,7 +50,8 @@ inline std::vector<uint8_t> EncodeTurnInput(const TurnInput& in) {
 
 // term_keys_fuzz: one byte naming the terminal (low three bits) and the size
 // of the reads the bytes come in (the rest, plus one), one byte of
-// milliseconds between reads, then the bytes a terminal sends.
+// milliseconds between reads, then the bytes a terminal sends. The last
+// terminal's name is empty, as with TERM unset.
 inline constexpr const char* kKeyTerminals[8] = {"xterm-256color", "tmux-256color", "screen",      "linux",
                                                  "vt100",          "rxvt-unicode",  "xterm-kitty", ""};
 struct KeysInput {

@@ -136,7 +136,8 @@ void TermKeyDecoder::Feed(const char* bytes, size_t size, uint64_t now, InputSin
 }
 
 void TermKeyDecoder::Expire(uint64_t now, InputSink& sink) {
-  if (!partialSince_ || now < *Deadline()) return;
+  const auto deadline = Deadline();
+  if (!deadline || now < *deadline) return;
   std::vector<std::string> pieces;
   guard_.Expire(pieces);
   Decode(pieces, sink);

@@ -13,9 +13,9 @@ class TerminalState {
  public:
   // Saves the settings of in (a terminal), makes them raw (no echo, no line
   // editing, no signals from keys but the suspend key, reads that never
-  // wait) and installs the signal handlers; out is where the restore sequence goes (best without
-  // blocking: a full terminal is waited for, but not for ever). Empty on
-  // success, else why not.
+  // wait) and installs the signal handlers; out is where the restore
+  // sequence goes (best without blocking: a full terminal is waited for, but
+  // not for ever). Empty on success, else why not.
   std::string Enter(int in, int out);
   // What puts the screen back, written to out before the settings are
   // restored: changes as the host enters and leaves its modes. The bytes are
