@@ -381,7 +381,8 @@ case $CASE in
     done
     ;;
   jobs)
-    stopped() { seen=$(ps -o stat= -p "$PID"); [ "${seen:0:1}" = T ]; }
+    # The process's state from /proc (after its name in parentheses): T when stopped.
+    stopped() { seen=$(sed 's/.*) //' "/proc/$PID/stat" 2>/dev/null | cut -d' ' -f1); [ "$seen" = T ]; }
     pane_tty_settings() { stty -g <"$(tm display -p '#{pane_tty}')"; }
     # The picture as it was, on the alternate screen with the cursor hidden.
     picture_back() {
