@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "programs/points/point3d.h"
@@ -45,6 +46,32 @@ inline std::vector<uint8_t> EncodeTurnInput(const TurnInput& in) {
     bytes.push_back(static_cast<uint8_t>(w >> 8));
   }
   return bytes;
+}
+
+// term_keys_fuzz: one byte naming the terminal (low three bits) and the size
+// of the reads the bytes come in (the rest, plus one), one byte of
+// milliseconds between reads, then the bytes a terminal sends. The last
+// terminal's name is empty, as with TERM unset.
+inline constexpr const char* kKeyTerminals[8] = {"xterm-256color", "tmux-256color", "screen",      "linux",
+                                                 "vt100",          "rxvt-unicode",  "xterm-kitty", ""};
+struct KeysInput {
+  const char* term;
+  size_t readSize;
+  uint64_t stepMs;
+  std::string bytes;
+};
+
+inline KeysInput DecodeKeysInput(const uint8_t* data, size_t size) {
+  const uint8_t config = size > 0 ? data[0] : 0;
+  const uint8_t step = size > 1 ? data[1] : 0;
+  return KeysInput{kKeyTerminals[config & 7], static_cast<size_t>(config >> 3) + 1, step,
+                   size > 2 ? std::string(reinterpret_cast<const char*>(data) + 2, size - 2) : std::string()};
+}
+
+inline std::vector<uint8_t> EncodeKeysInput(int term, size_t readSize, uint8_t stepMs, const std::string& bytes) {
+  std::vector<uint8_t> out = {static_cast<uint8_t>((term & 7) | ((readSize - 1) << 3)), stepMs};
+  out.insert(out.end(), bytes.begin(), bytes.end());
+  return out;
 }
 
 }  // namespace fuzz_inputs

@@ -6,7 +6,9 @@
 //     files, 4200 bytes and more, and each of the other places;
 //   DIR/point_turn: a point at the turning centre, one at the model's edge
 //     with old pixels outside the picture, and the division fault's point at
-//     its angles.
+//     its angles;
+//   DIR/term_keys: keys as terminals send them, the sequences libtermkey
+//     crashes on, a terminal's answers to queries, and half a sequence.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/lifecycle.h"
@@ -118,5 +121,17 @@ int main(int argc, char** argv) {
   Write(turn + "/centre", fuzz_inputs::EncodeTurnInput(TurnInput{{0, 0, -62 + skull::kDepthRaise}, 89, 0, 0, 0, 0}));
   Write(turn + "/edge", fuzz_inputs::EncodeTurnInput(TurnInput{{74, -74, 12}, 359, 358, 2, 63999, 64319}));
   Write(turn + "/division", fuzz_inputs::EncodeTurnInput(TurnInput{*division, 135, 46, 46, 0, 0}));
+
+  const std::string keyDir = Directory(argv[1], "term_keys");
+  const std::pair<const char*, std::string> sent[] = {
+      {"typing", "ab\x1b[Cz\r"},      {"keys", "\x1bOP\x1b[15~\x1b[1;5C\x1b[5~\x1b\x1b\x03"},
+      {"view_key", "\x1b[17;5~q"},    {"intermediate", "\x1b[ A\x1b[$A"},
+      {"private", "\x1b[?$S\x1b[?A"}, {"answers", "\x1b[?63;1;2;4c\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1bP1$r0m\x1b\\"},
+      {"cut_short", "\x1b[1;"},       {"eight_bit", "\x9b A\x8fP\xc3\xa9"},
+  };
+  int term = 0;
+  for (const auto& [name, bytes] : sent) {
+    Write(keyDir + "/" + name, fuzz_inputs::EncodeKeysInput(term++ % 7, 16, 10, bytes));
+  }
   return 0;
 }

@@ -5,6 +5,7 @@
 #   point_file_fuzz  skull_view's point-file reader on its own (fast)
 #   point_turn_fuzz  one point's turn, projection and pixels (fast)
 #   skull_view_fuzz  the whole program, a smoke run (slow)
+#   term_keys_fuzz   the terminal host's key decoder (fast)
 # Corpora grow in build-fuzz/corpus/TARGET, seeded by make_seeds and the
 # committed model. A crash, a sanitizer report, a leak, a timeout or running
 # out of memory fails the script; the input that shows it is kept in
@@ -14,7 +15,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-10}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(point_file_fuzz point_turn_fuzz skull_view_fuzz)
+[ ${#targets[@]} -eq 0 ] && targets=(point_file_fuzz point_turn_fuzz skull_view_fuzz term_keys_fuzz)
 tree=$ROOT/build-fuzz
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 [ "$jobs" -gt 6 ] && jobs=6
@@ -35,6 +36,7 @@ max_len() {
   point_file_fuzz) echo 4400 ;;  # one byte of place, then a file past 4200 bytes
   point_turn_fuzz) echo 16 ;;
   skull_view_fuzz) echo 4232 ;;  # the file, then up to 32 keys
+  term_keys_fuzz) echo 600 ;;    # past the library's buffer of 256 bytes
   *) echo 64 ;;
   esac
 }
@@ -57,8 +59,9 @@ finding_kind() {
 fuzz() {
   local name=$1 log=$2 time=$3 timeout=$4
   shift 4
-  local status=0
-  "$tree/$name" -max_total_time="$time" -max_len="$(max_len "$name")" -timeout="$timeout" -rss_limit_mb=2048 \
+  local status=0 dict=()
+  [ -e "$ROOT/fuzz/${name%_fuzz}.dict" ] && dict=(-dict="$ROOT/fuzz/${name%_fuzz}.dict")
+  "$tree/$name" "${dict[@]}" -max_total_time="$time" -max_len="$(max_len "$name")" -timeout="$timeout" -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$tree/findings/$name-" "$@" >"$log" 2>&1 || status=$?
   if [ "$status" -ne 0 ] || grep -qE "^(==[0-9]+==ERROR|SUMMARY: )" "$log"; then
     local input

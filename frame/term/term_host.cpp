@@ -28,6 +28,10 @@ constexpr const char* kAlternateScreenOn = "\x1b[?1049h";
 constexpr const char* kAlternateScreenOff = "\x1b[?1049l";
 // CAN ends an escape sequence cut short, should the end come in the middle of one.
 constexpr const char* kCancel = "\x18";
+// The terminal's own title is kept on its title stack (XTWINOPS) while the
+// window's is shown; a terminal without the stack ignores both.
+constexpr const char* kPushTitle = "\x1b[22;2t";
+constexpr const char* kPopTitle = "\x1b[23;2t";
 
 struct CellSize {
   int columns = 80;
@@ -59,10 +63,10 @@ std::string TermHost::CheckTerminal() {
   return {};
 }
 
-TermHost::TermHost(View view) : start_(MonotonicNs()), view_(view) {
+TermHost::TermHost(View view, std::string_view name) : name_(name), start_(MonotonicNs()), view_(view) {
   // The same terminal once more, for writes that never wait: the shell's own
   // descriptor keeps its blocking mode.
-  if (const char* name = ::ttyname(STDOUT_FILENO)) out_ = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (const char* path = ::ttyname(STDOUT_FILENO)) out_ = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (out_ < 0) out_ = ::dup(STDOUT_FILENO);
   if (const std::string problem = state_.Enter(in_, out_); !problem.empty()) {
     std::fprintf(stderr, "%s\n", problem.c_str());
@@ -102,22 +106,51 @@ bool TermHost::HostKey(const KeyPress& press) {
   if (step == 0) return false;
   view_ = step > 0 ? NextView(view_) : PreviousView(view_);
   dirty_ = havePicture_;
+  if (graphics_) pending_ += Title();
   return true;
+}
+
+std::string TermHost::Title() const { return "\x1b]2;" + name_ + " (" + std::string(ViewName(view_)) + ")\x07"; }
+
+void TermHost::TakeScreen(bool pushTitle) {
+  pending_ += kAlternateScreenOn + screen_->ShowCursor(false) + (pushTitle ? kPushTitle : "") + Title();
+  screen_->Invalidate();
+}
+
+void TermHost::Suspend() {
+  // What was still to be written goes: the whole picture is drawn anew after.
+  pending_.clear();
+  pendingSent_ = 0;
+  const uint64_t stoppedAt = MonotonicNs();
+  state_.Suspend();
+  // The program's clock stands still while it is stopped: it goes on with
+  // the deadline it was waiting for, with nothing to catch up.
+  start_ += MonotonicNs() - stoppedAt;
+  Continued(true);
+}
+
+void TermHost::Continued(bool gaveBack) {
+  // After a stop the host did not see (SIGSTOP) the screen was never given
+  // back, but whatever ran meanwhile may have drawn on it.
+  if (!gaveBack) state_.Retake();
+  if (graphics_) TakeScreen(gaveBack);
+  ReadSize();
+  Flush();
 }
 
 void TermHost::SetVideoMode(VideoMode mode) {
   if (mode == VideoMode::Graphics) {
     if (graphics_) return;
     graphics_ = true;
-    pending_ += kAlternateScreenOn + screen_->ShowCursor(false);
-    screen_->Invalidate();
-    state_.SetRestoreSequence(kCancel + screen_->ResetAttributes() + screen_->ShowCursor(true) + kAlternateScreenOff);
+    TakeScreen(true);
+    state_.SetRestoreSequence(kCancel + screen_->ResetAttributes() + screen_->ShowCursor(true) + kAlternateScreenOff +
+                              kPopTitle);
     Flush();
   } else {
     if (!graphics_) return;
     graphics_ = false;
     havePicture_ = dirty_ = false;
-    pending_ += screen_->ResetAttributes() + screen_->ShowCursor(true) + kAlternateScreenOff;
+    pending_ += screen_->ResetAttributes() + screen_->ShowCursor(true) + kAlternateScreenOff + kPopTitle;
     Drain(500'000'000);
     // Written out in full, the screen is back; cut short, put it back at the end.
     if (pendingSent_ >= pending_.size()) state_.SetRestoreSequence("");
@@ -184,6 +217,8 @@ void TermHost::Drain(uint64_t timeoutNs) {
 
 void TermHost::PollInput(InputSink& sink) {
   if (TerminalState::TakeStopSignal()) sink.Break();
+  if (TerminalState::TakeSuspend()) Suspend();
+  if (TerminalState::TakeContinued()) Continued(false);
   if (TerminalState::TakeResize()) ReadSize();
   char buffer[256];
   for (;;) {

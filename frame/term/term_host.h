@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "frame/host.h"
 #include "frame/term/chafa_screen.h"
@@ -20,10 +21,11 @@ namespace frame {
 class TermHost final : public Host {
  public:
   // Takes over the terminal on standard input and output, showing view
-  // (Ctrl+F6 and Ctrl+Shift+F6 change it). With ANAGLYPH_PRESENT_LOG set,
-  // every picture written appends a line to that file: nanoseconds since the
-  // host's start and the bytes it took.
-  explicit TermHost(View view = View::Anaglyph);
+  // (Ctrl+F6 and Ctrl+Shift+F6 change it) with name and the view in the
+  // terminal's title. With ANAGLYPH_PRESENT_LOG set, every picture written
+  // appends a line to that file: nanoseconds since the host's start and the
+  // bytes it took.
+  explicit TermHost(View view = View::Anaglyph, std::string_view name = "anaglyph13");
   ~TermHost() override;
   TermHost(const TermHost&) = delete;
   TermHost& operator=(const TermHost&) = delete;
@@ -41,6 +43,16 @@ class TermHost final : public Host {
  private:
   void ReadSize();
   bool HostKey(const KeyPress& press);
+  // The title sequence: the program's name and the view.
+  std::string Title() const;
+  // The alternate screen, the cursor hidden, the title (the terminal's own
+  // kept first when pushTitle); the whole picture to be drawn.
+  void TakeScreen(bool pushTitle);
+  // Ctrl+Z or SIGTSTP: the terminal given back while the program is stopped.
+  void Suspend();
+  // After SIGCONT: the terminal taken again and the whole picture drawn;
+  // gaveBack when Suspend had given it back.
+  void Continued(bool gaveBack);
   // Writes what is pending without waiting; draws the newest picture once
   // the last one is out. Frames that come while the terminal is busy are
   // dropped, never waited for.
@@ -50,6 +62,7 @@ class TermHost final : public Host {
   void Drain(uint64_t timeoutNs);
 
   TerminalState state_;
+  std::string name_;
   int in_ = 0;
   int out_ = -1;  // the terminal opened once more, without blocking
   uint64_t start_ = 0;

@@ -1,5 +1,8 @@
 #include "frame/term/term_keys.h"
 
+#include <string>
+#include <vector>
+
 namespace frame {
 namespace {
 
@@ -111,11 +114,10 @@ std::optional<KeyPress> TermKeyPress(const TermKeyKey& key) {
 }
 
 TermKeyDecoder::TermKeyDecoder(const char* term, std::function<bool(const KeyPress&)> hostKey)
-    : hostKey_(std::move(hostKey)) {
+    : term_(term && *term ? term : "xterm"), hostKey_(std::move(hostKey)) {
   // Abstract: the library touches no terminal of its own; the host owns its
   // settings and reads its bytes. Started, it writes nothing (no descriptor).
-  tk_ = termkey_new_abstract(term && *term ? term : "xterm", TERMKEY_FLAG_NOTERMIOS);
-  if (!tk_) tk_ = termkey_new_abstract("xterm", TERMKEY_FLAG_NOTERMIOS);
+  Restart();
 }
 
 TermKeyDecoder::~TermKeyDecoder() {
@@ -123,19 +125,23 @@ TermKeyDecoder::~TermKeyDecoder() {
 }
 
 void TermKeyDecoder::Feed(const char* bytes, size_t size, uint64_t now, InputSink& sink) {
-  if (!tk_) return;
-  while (size > 0) {
-    const size_t taken = termkey_push_bytes(tk_, bytes, size);
-    bytes += taken;
-    size -= taken;
-    Drain(now, sink, false);
-    if (taken == 0) break;  // the buffer is full of something that never decodes
+  std::vector<std::string> pieces;
+  for (size_t i = 0; i < size; ++i) guard_.Take(static_cast<uint8_t>(bytes[i]), pieces);
+  Decode(pieces, sink);
+  if (!guard_.Holding()) {
+    partialSince_.reset();
+  } else if (!partialSince_) {
+    partialSince_ = now;
   }
 }
 
 void TermKeyDecoder::Expire(uint64_t now, InputSink& sink) {
-  if (!tk_ || !partialSince_) return;
-  if (now >= *Deadline()) Drain(now, sink, true);
+  const auto deadline = Deadline();
+  if (!deadline || now < *deadline) return;
+  std::vector<std::string> pieces;
+  guard_.Expire(pieces);
+  Decode(pieces, sink);
+  partialSince_.reset();
 }
 
 std::optional<uint64_t> TermKeyDecoder::Deadline() const {
@@ -143,22 +149,38 @@ std::optional<uint64_t> TermKeyDecoder::Deadline() const {
   return *partialSince_ + static_cast<uint64_t>(termkey_get_waittime(tk_)) * kMs;
 }
 
-void TermKeyDecoder::Drain(uint64_t now, InputSink& sink, bool force) {
-  for (;;) {
-    TermKeyKey key;
-    const TermKeyResult result = force ? termkey_getkey_force(tk_, &key) : termkey_getkey(tk_, &key);
-    if (result == TERMKEY_RES_KEY) {
+void TermKeyDecoder::Decode(const std::vector<std::string>& pieces, InputSink& sink) {
+  for (const std::string& piece : pieces) {
+    if (!tk_) return;
+    // Each piece is whole and decoded alone: the library is left holding
+    // nothing to join with the next one.
+    termkey_push_bytes(tk_, piece.data(), piece.size());
+    // Every key takes at least one byte: more keys than bytes would be the
+    // library going round in circles.
+    size_t keysLeft = piece.size();
+    bool force = false;
+    for (;;) {
+      TermKeyKey key{};
+      const TermKeyResult result = force ? termkey_getkey_force(tk_, &key) : termkey_getkey(tk_, &key);
+      if (result == TERMKEY_RES_AGAIN && !force) {
+        force = true;
+        continue;
+      }
+      if (result != TERMKEY_RES_KEY) break;
+      if (keysLeft-- == 0) {
+        Restart();
+        break;
+      }
       const auto press = TermKeyPress(key);
       if (press && !(hostKey_ && hostKey_(*press))) PressKey(*press, sink);
-      continue;
     }
-    if (result == TERMKEY_RES_AGAIN) {
-      if (!partialSince_) partialSince_ = now;
-      return;
-    }
-    partialSince_.reset();  // NONE (all taken) or EOF
-    return;
   }
+}
+
+void TermKeyDecoder::Restart() {
+  if (tk_) termkey_destroy(tk_);
+  tk_ = termkey_new_abstract(term_.c_str(), TERMKEY_FLAG_NOTERMIOS);
+  if (!tk_) tk_ = termkey_new_abstract("xterm", TERMKEY_FLAG_NOTERMIOS);
 }
 
 }  // namespace frame

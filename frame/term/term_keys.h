@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "frame/host.h"
 #include "frame/keymap.h"
+#include "frame/term/sequence_guard.h"
 
 namespace frame {
 
@@ -18,7 +21,9 @@ namespace frame {
 std::optional<KeyPress> TermKeyPress(const TermKeyKey& key);
 
 // libtermkey fed by hand: bytes in, keys out to a sink. A lone Escape is
-// given once no more bytes have come for the library's wait time.
+// given once no more bytes have come for the library's wait time. The bytes
+// pass a SequenceGuard first: a control sequence no key sends is dropped
+// before the library sees it.
 class TermKeyDecoder {
  public:
   // term: the terminal's name, for its terminfo keys. hostKey, when given,
@@ -31,14 +36,20 @@ class TermKeyDecoder {
   // Hands every complete key in bytes (and in what came before) to sink.
   // now: the clock in nanoseconds, for the Escape wait.
   void Feed(const char* bytes, size_t size, uint64_t now, InputSink& sink);
-  // A half-received sequence older than the wait is taken as the keys it holds.
+  // Once the wait has passed, a sequence still incomplete is dropped, or is
+  // its key where it is an introducer alone (Escape, Alt+[).
   void Expire(uint64_t now, InputSink& sink);
   // When Expire should run next; nothing when no bytes are pending.
   std::optional<uint64_t> Deadline() const;
 
  private:
-  void Drain(uint64_t now, InputSink& sink, bool force);
+  // Hands the guard's pieces to the library, and the keys it makes of them to sink.
+  void Decode(const std::vector<std::string>& pieces, InputSink& sink);
+  // A fresh library instance, with nothing buffered.
+  void Restart();
 
+  std::string term_;
+  SequenceGuard guard_;
   TermKey* tk_ = nullptr;
   std::function<bool(const KeyPress&)> hostKey_;
   std::optional<uint64_t> partialSince_;

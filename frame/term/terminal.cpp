@@ -23,7 +23,7 @@ int RunInTerminal(const Program& program, const HostOptions& options) {
   RunResult result;
   TextScreen text;
   {
-    TermHost host(options.view);
+    TermHost host(options.view, program.name);
     Machine machine(host);
     if (errors) machine.SetErrorStream(errors);
     result = RunProgram(program, machine);

@@ -1,6 +1,8 @@
 // The terminal's settings and modes as found at start, put back on every way
-// out: a normal end, the break, a runtime error, SIGTERM, SIGHUP, and a crash
-// signal (put back, then the signal raised again with its default action).
+// out: a normal end, the break, a runtime error, SIGTERM, SIGHUP, and every
+// other signal that ends the program (put back, then the signal raised again
+// with its default action); and put back for the time the program is stopped
+// (Ctrl+Z, SIGTSTP).
 #pragma once
 
 #include <string>
@@ -10,10 +12,10 @@ namespace frame {
 class TerminalState {
  public:
   // Saves the settings of in (a terminal), makes them raw (no echo, no line
-  // editing, no signals from keys, reads that never wait) and installs the
-  // signal handlers; out is where the restore sequence goes (best without
-  // blocking: a full terminal is waited for, but not for ever). Empty on
-  // success, else why not.
+  // editing, no signals from keys but the suspend key, reads that never
+  // wait) and installs the signal handlers; out is where the restore
+  // sequence goes (best without blocking: a full terminal is waited for, but
+  // not for ever). Empty on success, else why not.
   std::string Enter(int in, int out);
   // What puts the screen back, written to out before the settings are
   // restored: changes as the host enters and leaves its modes. The bytes are
@@ -24,10 +26,21 @@ class TerminalState {
   void Leave();
   ~TerminalState() { Leave(); }
 
+  // Gives the terminal back as Leave does, stops the program as SIGTSTP
+  // would, and once it goes on (SIGCONT) makes the settings raw again; the
+  // screen is the caller's to put back.
+  void Suspend();
+  // Makes the settings raw again, after a stop the program did not see (SIGSTOP).
+  void Retake();
+
   // SIGINT, SIGTERM or SIGHUP came in since the last call: the break.
   static bool TakeStopSignal();
   // SIGWINCH came in since the last call.
   static bool TakeResize();
+  // SIGTSTP came in (the suspend key, or kill -TSTP) since the last call.
+  static bool TakeSuspend();
+  // SIGCONT came in since the last call, other than the one Suspend returns on.
+  static bool TakeContinued();
 };
 
 }  // namespace frame

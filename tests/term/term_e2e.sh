@@ -7,14 +7,23 @@
 #             and the banner
 #   keys      cube_keys stands still until Right, then turns
 #   break     Ctrl+C, in all seven: 255, no banner
-#   signals   SIGTERM and SIGHUP: 255; SIGSEGV: the signal's own death
+#   signals   SIGTERM and SIGHUP: 255; every other signal that ends a program
+#             (SIGUSR1, SIGPIPE, SIGXCPU, SIGQUIT, SIGSEGV, ...): that signal's own death
 #   error     skull_view without its point file: 2, the report on the screen
 #   resize    the picture follows the terminal's size: 4:3, centred, all of it drawn anew
 #   views     Ctrl+F6 shows the next view (red-cyan: cyan for blue), Ctrl+Shift+F6
-#             the one before; the program never sees them; --view; the wiggle
-#             turns on a still frame too
-# After every way out, the terminal's settings (stty -g) and modes (alternate
-# screen, cursor, keypad) are what they were before the program.
+#             the one before, each named in the title; the program never sees
+#             them (point_wave, which ends on any key, goes on); --view; the
+#             wiggle turns on a still frame too
+#   input     sequences no key sends (some crash libtermkey) leave all seven
+#             running, star_circle and point_wave too, which end on any key
+#   jobs      from an interactive shell: Ctrl+Z, and kill -TSTP, give the
+#             terminal back and stop; fg (and bg then fg) bring the whole
+#             picture back, the time stopped not counted; SIGSTOP and SIGCONT
+#             with no shell between: the whole picture drawn again
+# After every way out, the terminal's settings (stty -g), modes (alternate
+# screen, cursor, keypad) and title are what they were before the program.
+# A wait for the program ends, failing, as soon as the program has ended.
 # Only the scenes' SECONDS is a time the programs must keep; every other wait
 # is for a condition, with a deadline (PATIENCE) far beyond what a loaded
 # machine needs.
@@ -57,14 +66,29 @@ command_for() {
   echo "${VARIABLES:+env $VARIABLES }$BUILD/$1 $ARGS"
 }
 
+# new_pane TAG: a fresh tmux server whose one pane runs $RUN/pane.sh.
+new_pane() {
+  # A server of its own each time: one told to end may still hold its socket.
+  if [ -n "$SOCKET" ]; then tm kill-server 2>/dev/null || true; fi
+  SOCKET=$WORK/$1.sock
+  env -u WAYLAND_DISPLAY ${DISPLAY:+DISPLAY=$DISPLAY} COLORTERM=truecolor \
+    tmux -S "$SOCKET" -f /dev/null new-session -d -x "$COLUMNS_" -y "$ROWS_" "bash $RUN/pane.sh"
+  tm set -g escape-time 10
+  tm set -g remain-on-exit on
+  MODES_BEFORE=$(modes)
+  TITLE_BEFORE=$(title)
+}
+
 # start NAME TAG [DIR]: a fresh pane running NAME in DIR (default data/, where
 # skull_view finds its point file), with the settings read before and after.
 start() {
   local name=$1 tag=$2 dir=${3:-$SOURCE/data}
   RUN=$WORK/$tag
+  PID=
   mkdir -p "$RUN"
   cat >"$RUN/pane.sh" <<SCRIPT
 cd "$dir"
+ulimit -c 0
 while [ ! -e "$RUN/go" ]; do sleep 0.02; done
 stty -g >"$RUN/before"
 sh -c 'echo \$\$ >"$RUN/pid"; exec "\$@"' sh $(command_for "$name") 2> >(tee "$RUN/err" >&2)
@@ -72,20 +96,50 @@ echo \$? >"$RUN/rc"
 stty -g >"$RUN/after"
 exec sleep 600
 SCRIPT
-  # A server of its own each time: one told to end may still hold its socket.
-  if [ -n "$SOCKET" ]; then tm kill-server 2>/dev/null || true; fi
-  SOCKET=$WORK/$tag.sock
-  env -u WAYLAND_DISPLAY ${DISPLAY:+DISPLAY=$DISPLAY} COLORTERM=truecolor \
-    tmux -S "$SOCKET" -f /dev/null new-session -d -x "$COLUMNS_" -y "$ROWS_" "bash $RUN/pane.sh"
-  tm set -g escape-time 10
-  tm set -g remain-on-exit on
-  MODES_BEFORE=$(modes)
+  new_pane "$tag"
   touch "$RUN/go"
   wait_for "$RUN/pid" $PATIENCE || fail "$name did not start"
   PID=$(cat "$RUN/pid")
 }
 
+# start_shell TAG: a fresh pane running an interactive shell with job control
+# (dash, which leaves the terminal's settings as it finds them), in data/.
+start_shell() {
+  RUN=$WORK/$1
+  PID=
+  mkdir -p "$RUN"
+  printf 'cd "%s"\nulimit -c 0\nPS1="$ " exec dash -i\n' "$SOURCE/data" >"$RUN/pane.sh"
+  new_pane "$1"
+  type_line "stty -g >$RUN/before"
+  wait_for "$RUN/before" $PATIENCE || fail "the shell did not start"
+}
+
+type_line() {
+  tm send-keys -l "$1"
+  tm send-keys Enter
+}
+
+# run_in_shell NAME: NAME started from the shell.
+run_in_shell() {
+  rm -f "$RUN/pid"
+  type_line "sh -c 'echo \$\$ >$RUN/pid; exec \"\$@\"' sh $(command_for "$1") 2>$RUN/err"
+  wait_for "$RUN/pid" $PATIENCE || fail "$1 did not start"
+  PID=$(cat "$RUN/pid")
+}
+
+# shell_read_back: once the program has ended, the shell notes its exit code
+# and the settings, for ended.
+shell_read_back() {
+  local i
+  for i in $(seq $((PATIENCE * 10))); do
+    kill -0 "$PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  type_line "echo \$? >$RUN/rc; stty -g >$RUN/after"
+}
+
 modes() { tm display -p '#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag} #{insert_flag} #{wrap_flag}'; }
+title() { tm display -p '#{pane_title}'; }
 
 # wait_for FILE SECONDS: until FILE exists and is not empty.
 wait_for() {
@@ -117,12 +171,17 @@ expect_scene() {
 }
 
 # until_true WHAT CONDITION: until CONDITION (a command) holds; else fails
-# saying WHAT, and what the condition last put in $seen.
+# saying WHAT, and what the condition last put in $seen. A program that has
+# ended meanwhile can meet no condition any more: that fails at once.
 until_true() {
   local i
   seen=
   for i in $(seq $((PATIENCE * 10))); do
     eval "$2" && return 0
+    if [ -n "$PID" ] && ! kill -0 "$PID" 2>/dev/null; then
+      wait_for "$RUN/rc" 1 || true
+      fail "$1: the program ended (exit code $(cat "$RUN/rc" 2>/dev/null || echo unknown))${seen:+ (seen: $seen)}"
+    fi
     sleep 0.1
   done
   fail "$1${seen:+ (seen: $seen)}"
@@ -145,15 +204,31 @@ expect_still() {
   until_pane "the picture never held still" 'cmp -s "$WORK/still.txt" "$WORK/pane.txt" || { cp "$WORK/pane.txt" "$WORK/still.txt"; false; }'
 }
 
+# goes_on WHAT LOG: the program draws five more pictures (its
+# ANAGLYPH_PRESENT_LOG is LOG): a key it took would have ended it by then.
+goes_on() {
+  local before
+  before=$(cat "$2" 2>/dev/null | wc -l)
+  until_true "$1" "seen=\$(cat '$2' 2>/dev/null | wc -l); [ \$seen -ge $((before + 5)) ]"
+}
+
+# given_back WHEN SETTINGS: the terminal's settings (stty -g), modes and
+# title are what they were before the program.
+given_back() {
+  [ "$2" = "$(cat "$RUN/before")" ] || fail "$1: stty -g before: $(cat "$RUN/before"), now: $2"
+  local now
+  now=$(modes)
+  [ "$now" = "$MODES_BEFORE" ] || fail "$1: modes before: $MODES_BEFORE, now: $now"
+  now=$(title)
+  [ "$now" = "$TITLE_BEFORE" ] || fail "$1: title before: '$TITLE_BEFORE', now: '$now'"
+}
+
 # ended CODE [banner|nobanner|TEXT]: the program ended with CODE and gave the terminal back.
 ended() {
   local code=$1 want=${2:-}
   wait_for "$RUN/after" $PATIENCE || fail "the program did not end"
   [ "$(cat "$RUN/rc")" = "$code" ] || fail "exit code $(cat "$RUN/rc"), not $code"
-  cmp -s "$RUN/before" "$RUN/after" || fail "stty -g before: $(cat "$RUN/before"), after: $(cat "$RUN/after")"
-  local after
-  after=$(modes)
-  [ "$after" = "$MODES_BEFORE" ] || fail "modes before: $MODES_BEFORE, after: $after"
+  given_back "after exit code $code" "$(cat "$RUN/after")"
   tm capture-pane -p >"$WORK/pane.txt"
   case $want in
     banner) grep -qF "$BANNER" "$WORK/pane.txt" || fail "no banner after exit code $code" ;;
@@ -206,10 +281,12 @@ case $CASE in
       kill -s "$signal" "$PID"
       ended 255 nobanner
     done
-    start cube_spin sigSEGV
-    expect_scene cube_spin
-    kill -s SEGV "$PID"
-    ended $((128 + $(kill -l SEGV))) nobanner
+    for signal in USR1 USR2 ALRM PIPE XCPU XFSZ VTALRM PROF QUIT SEGV BUS FPE ILL ABRT TRAP SYS; do
+      start cube_spin "sig$signal"
+      expect_scene cube_spin
+      kill -s "$signal" "$PID"
+      ended $((128 + $(kill -l "$signal"))) nobanner
+    done
     ;;
   error)
     mkdir -p "$WORK/empty"
@@ -243,14 +320,30 @@ case $CASE in
       read -r _ red _ blue _ cyan _ grey <<<"$seen"
     }
     until_colours() { until_pane "the pane's colours never met: $1" "count_colours && $1"; }
+    title_is() { seen=$(title); [ "$seen" = "$1" ]; }
+    until_true "the title does not name the view" 'title_is "cube_spin (anaglyph)"'
     tm send-keys C-F6
     until_colours '[ "$blue" -eq 0 ] && [ "$cyan" -gt 0 ] && [ "$red" -gt 0 ]'
+    until_true "the title does not name the view after Ctrl+F6" 'title_is "cube_spin (red-cyan)"'
     tm send-keys C-S-F6
     until_colours '[ "$blue" -gt 0 ] && [ "$cyan" -eq 0 ]'
     tm send-keys C-S-F6  # back past the anaglyph: the wiggle's grey pictures
     until_colours '[ "$blue" -eq 0 ] && [ "$red" -eq 0 ] && [ "$grey" -gt 0 ]'
+    until_true "the title does not name the view after Ctrl+Shift+F6" 'title_is "cube_spin (wiggle)"'
     tm send-keys Escape
     ended 0 banner
+    # A program that ends on any key goes on: the view keys never reach it.
+    VARIABLES="ANAGLYPH_PRESENT_LOG=$WORK/any_key.log"
+    start point_wave views_any_key
+    expect_scene point_wave
+    tm send-keys C-F6
+    until_colours '[ "$blue" -eq 0 ] && [ "$cyan" -gt 0 ]'
+    tm send-keys C-S-F6
+    until_colours '[ "$blue" -gt 0 ] && [ "$cyan" -eq 0 ]'
+    goes_on "point_wave ended after the view keys" "$WORK/any_key.log"
+    tm send-keys q
+    ended 0 banner
+    VARIABLES=
     # Asked for on the command line, with a display there too.
     ARGS="--host terminal --view red-cyan"
     DISPLAY=:999 start cube_spin views_option
@@ -264,6 +357,87 @@ case $CASE in
     start cube_keys views_wiggle
     until_true "the wiggle did not turn to the other eye on a still frame" \
       'seen="$(cat "$WORK/wiggle.log" 2>/dev/null | wc -l) pictures"; [ "${seen% *}" -ge 4 ]'
+    tm send-keys Escape
+    ended 0 banner
+    ;;
+  input)
+    # ESC [ SP A, ESC [ $ A, ESC [ ? $ S (each crashed libtermkey), ESC [ ? A
+    # (a key never filled in), a terminal's late answer to a query, and
+    # eight-bit bytes of a pasted binary: none is a key.
+    bytes="1b 5b 20 41 1b 5b 24 41 1b 5b 3f 24 53 1b 5b 3f 41 1b 5b 3f 36 33 3b 34 63 1b 5f 47 4f 4b 1b 5c 9b 8f"
+    for name in cube_keys cube_spin star_wander star_circle point_wave skull_view surface_spin; do
+      VARIABLES="ANAGLYPH_PRESENT_LOG=$WORK/input_$name.log"
+      start "$name" "input_$name"
+      expect_scene "$name"
+      tm send-keys -H $bytes
+      # cube_keys draws only on a key: Right, once the bytes before it are taken.
+      if [ "$name" = cube_keys ]; then tm send-keys Right; fi
+      goes_on "$name ended on bytes no key sends" "$WORK/input_$name.log"
+      case $name in
+        star_circle | point_wave) tm send-keys q ;;
+        *) tm send-keys Escape ;;
+      esac
+      ended 0 banner
+    done
+    ;;
+  jobs)
+    # The process's state from /proc (after its name in parentheses): T when stopped.
+    stopped() { seen=$(sed 's/.*) //' "/proc/$PID/stat" 2>/dev/null | cut -d' ' -f1); [ "$seen" = T ]; }
+    pane_tty_settings() { stty -g <"$(tm display -p '#{pane_tty}')"; }
+    # The picture as it was, on the alternate screen with the cursor hidden.
+    picture_back() {
+      until_pane "$1: the whole picture did not come back" 'cmp -s "$WORK/still.txt" "$WORK/pane.txt"'
+      until_true "$1: the modes are not the program's" 'seen=$(modes); [ "$seen" = "$MODES_RUNNING" ]'
+    }
+    # cube_keys standing still draws nothing new: only a picture drawn whole
+    # again after the stop shows it.
+    VARIABLES="ANAGLYPH_PRESENT_LOG=$WORK/jobs.log"
+    start_shell jobs
+    run_in_shell cube_keys
+    since=$(date +%s%N)
+    expect_scene cube_keys
+    expect_still
+    MODES_RUNNING=$(modes)
+    tm send-keys C-z
+    until_true "Ctrl+Z did not stop cube_keys" stopped
+    given_back "stopped by Ctrl+Z" "$(pane_tty_settings)"
+    sleep 1.5 # stopped a while: the program's clock must not count it
+    type_line fg
+    picture_back "after Ctrl+Z and fg"
+    kill -s TSTP "$PID"
+    until_true "SIGTSTP did not stop cube_keys" stopped
+    given_back "stopped by SIGTSTP" "$(pane_tty_settings)"
+    type_line bg
+    sleep 1.5 # in the background it stops again as soon as it reaches for the terminal
+    stopped || fail "after bg cube_keys runs in the background: $seen"
+    given_back "in the background" "$(pane_tty_settings)"
+    type_line fg
+    picture_back "after SIGTSTP, bg and fg"
+    # The picture drawn last, just now, stamped by the program's clock: the
+    # three seconds stopped are not in it.
+    ran=$((($(date +%s%N) - since) / 1000000))
+    clock=$(($(tail -1 "$WORK/jobs.log" | cut -d' ' -f1) / 1000000))
+    [ "$clock" -le $((ran - 2500)) ] || fail "the program's clock counted the time stopped: $clock ms of $ran ms running"
+    echo "the last picture at $clock ms by the program's clock, $ran ms after its start"
+    tm send-keys Escape
+    shell_read_back
+    ended 0 banner
+    # A stop the program never sees, with no shell between: after SIGCONT
+    # the picture is drawn whole again over whatever came in meanwhile.
+    VARIABLES=
+    start cube_keys jobs_sigstop
+    expect_scene cube_keys
+    expect_still
+    MODES_RUNNING=$(modes)
+    RAW=$(pane_tty_settings)
+    kill -s STOP "$PID"
+    until_true "SIGSTOP did not stop cube_keys" stopped
+    # The pane's screen cleared and its settings made the shell's, behind the program's back.
+    tm send-keys -R
+    stty sane <"$(tm display -p '#{pane_tty}')"
+    kill -s CONT "$PID"
+    picture_back "after SIGSTOP and SIGCONT"
+    until_true "after SIGCONT the settings are not the program's again" 'seen=$(pane_tty_settings); [ "$seen" = "$RAW" ]'
     tm send-keys Escape
     ended 0 banner
     ;;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace frame {
@@ -82,16 +87,137 @@ TEST(TermKeys, BytesBecomeTheBiosCodes) {
       {"ab\x1b[Cz", {Code('a', 0x1E), Code('b', 0x30), Ext(0x4D), Code('z', 0x2C)}},
       // Characters no US key types give nothing.
       {"\xc3\xa9", {}},
+      // What no key sends is dropped whole, and the key after it counts: the
+      // forms libtermkey crashes on or answers with a key it never filled in,
+      {"\x1b[ Aa", {Code('a', 0x1E)}},
+      {"\x1b[$Aa", {Code('a', 0x1E)}},
+      {"\x1b[?$Sa", {Code('a', 0x1E)}},
+      {"\x1b[?Aa", {Code('a', 0x1E)}},
+      {"\x1b[ua\x1b[27;;;~a", {Code('a', 0x1E), Code('a', 0x1E)}},
+      // a terminal's answers to queries (DA1, kitty graphics, a colour, DECRQSS),
+      {"\x1b[?63;1;2;4ca", {Code('a', 0x1E)}},
+      {"\x1b_Gi=31;OK\x1b\\a", {Code('a', 0x1E)}},
+      {"\x1b]11;rgb:0000/0000/0000\x07"
+       "a",
+       {Code('a', 0x1E)}},
+      {"\x1bP1$r0m\x1b\\a", {Code('a', 0x1E)}},
+      // numbers too long for any key. Eight-bit bytes never reach the
+      // library, which takes 0x9B for CSI: what follows is typed text.
+      {"\x1b[1;123456789012Ca", {Code('a', 0x1E)}},
+      {"\x9b A", {Code(' ', 0x39), Code('A', 0x1E)}},
+      // A control character cuts a sequence short and counts; a sequence
+      // still cut short after the wait is dropped; an introducer alone is Alt
+      // with its character.
+      {"\x1b[1;\x03", {kBreak}},
+      {"\x1b[1;", {}},
+      {"\x1bO", {Ext(0x18)}},
+      {"\x1bP", {Ext(0x19)}},
   };
   for (const char* term : {"xterm-256color", "tmux-256color"}) {
     for (const Case& c : cases) {
+      const std::string bytes = c.bytes;
+      // All in one read, and a byte a millisecond as over a slow link.
+      for (const bool oneByOne : {false, true}) {
+        TermKeyDecoder decoder(term);
+        Recorder sink;
+        uint64_t now = 0;
+        for (size_t at = 0; at < bytes.size(); at += oneByOne ? 1 : bytes.size()) {
+          decoder.Feed(bytes.data() + at, oneByOne ? 1 : bytes.size(), now, sink);
+          now += kMs;
+          decoder.Expire(now, sink);
+        }
+        decoder.Expire(now + 1000 * kMs, sink);
+        EXPECT_EQ(Show(sink.keys), Show(c.expected))
+            << term << (oneByOne ? ", one by one" : "") << ": bytes " << testing::PrintToString(bytes);
+      }
+    }
+  }
+}
+
+// terminfo's strings: \E, ^X, \ooo and the escaped punctuation.
+std::string Unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '^' && i + 1 < text.size()) {
+      out += static_cast<char>(text[++i] & 0x1F);
+    } else if (c == '\\' && i + 1 < text.size()) {
+      const char e = text[++i];
+      if (e == 'E' || e == 'e') {
+        out += '\x1b';
+      } else if (e >= '0' && e <= '7') {
+        int value = 0;
+        for (int n = 0; n < 3 && i < text.size() && text[i] >= '0' && text[i] <= '7'; ++n)
+          value = value * 8 + (text[i++] - '0');
+        --i;
+        out += static_cast<char>(value);
+      } else {
+        out += e;
+      }
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Each key a terminal's description lists, as the terminal sends it, comes
+// through as that key: the guard in front of the library lets every one pass
+// whole (the Linux console's F1 is ESC [ [ A, rxvt's Shift+Delete ESC [ 3 $).
+TEST(TermKeys, EveryKeyInTheTerminalsDescriptionsComesThrough) {
+  const std::map<std::string, std::pair<Key, Modifiers>> named = {
+      {"kcuu1", {Key::Up, {}}},
+      {"kcud1", {Key::Down, {}}},
+      {"kcub1", {Key::Left, {}}},
+      {"kcuf1", {Key::Right, {}}},
+      {"khome", {Key::Home, {}}},
+      {"kend", {Key::End, {}}},
+      {"kich1", {Key::Insert, {}}},
+      {"kdch1", {Key::Delete, {}}},
+      {"kpp", {Key::PageUp, {}}},
+      {"knp", {Key::PageDown, {}}},
+      {"kDC", {Key::Delete, {.shift = true}}},
+      {"kIC", {Key::Insert, {.shift = true}}},
+      {"kHOM", {Key::Home, {.shift = true}}},
+      {"kEND", {Key::End, {.shift = true}}},
+      {"kLFT", {Key::Left, {.shift = true}}},
+      {"kRIT", {Key::Right, {.shift = true}}},
+  };
+  for (const char* term : {"xterm-256color", "tmux-256color", "screen", "linux", "rxvt-unicode", "vt100"}) {
+    std::FILE* pipe = ::popen((std::string("infocmp -1 -x ") + term + " 2>/dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    int checked = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+      std::string text = line;
+      const size_t equals = text.find('=');
+      if (text.size() < 3 || text[0] != '\t' || text[1] != 'k' || equals == std::string::npos) continue;
+      const std::string name = text.substr(1, equals - 1);
+      const std::string bytes = Unescape(text.substr(equals + 1, text.rfind(',') - equals - 1));
+      std::optional<BiosKey> expected;
+      if (const auto it = named.find(name); it != named.end()) {
+        expected = TranslateKey(it->second.first, it->second.second);
+      } else if (name.size() >= 3 && name.compare(0, 2, "kf") == 0 &&
+                 std::isdigit(static_cast<unsigned char>(name[2]))) {
+        // F13-F24 are Shift with F1-F12, F25-F36 Ctrl, F37-F48 both, F49-F60 Alt.
+        const int number = std::stoi(name.substr(2)) - 1;
+        if (number < 0 || number >= 60) continue;  // kf0 is F10 on some terminals, F0 on others
+        const int group = number / 12;
+        const Modifiers m{.shift = group == 1 || group == 3, .ctrl = group == 2 || group == 3, .alt = group == 4};
+        expected = TranslateKey(static_cast<Key>(static_cast<int>(Key::F1) + number % 12), m);
+      } else {
+        continue;
+      }
       TermKeyDecoder decoder(term);
       Recorder sink;
-      decoder.Feed(c.bytes, std::string(c.bytes).size(), 0, sink);
+      decoder.Feed(bytes.data(), bytes.size(), 0, sink);
       decoder.Expire(1000 * kMs, sink);
-      EXPECT_EQ(Show(sink.keys), Show(c.expected))
-          << term << ": bytes " << testing::PrintToString(std::string(c.bytes));
+      EXPECT_EQ(Show(sink.keys), Show(expected ? std::vector<BiosKey>{*expected} : std::vector<BiosKey>{}))
+          << term << " " << name << ": bytes " << testing::PrintToString(bytes);
+      ++checked;
     }
+    ::pclose(pipe);
+    EXPECT_GT(checked, 10) << "no key descriptions read for " << term << " (infocmp missing?)";
   }
 }
 
