@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "frame/term/kitty_image.h"
 #include "frame/term/picture.h"
+#include "frame/term/sixel_image.h"
+#include "frame/term/term_query.h"
 #include "frame/view.h"
 
 namespace frame {
@@ -20,7 +23,10 @@ bool IsPixelMode(PictureMode mode);
 
 // Real pixels where the terminal shows images and says how large its cells
 // are; else symbols in truecolour where colorterm says so; else 256 colours.
-PictureMode ChoosePictureMode(const ChafaTermInfo* info, const char* colorterm, bool knowCellPixels);
+// What the terminal answered decides kitty's graphics and sixels; where it
+// answered nothing, the description info (Chafa's, by TERM) does.
+PictureMode ChoosePictureMode(const ChafaTermInfo* info, const char* colorterm, bool knowCellPixels,
+                              const TerminalAnswers& answers = {});
 
 // The terminal's description for mode: Chafa's own, with the colour
 // sequences the mode draws with added where the description lacks them.
@@ -28,8 +34,9 @@ ChafaTermInfo* TermInfoFor(PictureMode mode, char** environment);
 
 class ChafaScreen {
  public:
-  // Takes a reference to info.
-  ChafaScreen(ChafaTermInfo* info, PictureMode mode);
+  // Takes a reference to info. Without utf8 the symbols are ASCII: each cell
+  // one picture row, a space in its colour.
+  ChafaScreen(ChafaTermInfo* info, PictureMode mode, bool utf8 = true);
   ~ChafaScreen();
   ChafaScreen(const ChafaScreen&) = delete;
   ChafaScreen& operator=(const ChafaScreen&) = delete;
@@ -52,6 +59,9 @@ class ChafaScreen {
   std::string Clear() const;
   std::string CursorTo(int column, int row) const;
   std::string ShowCursor(bool show) const;
+  // What takes the picture away where the terminal keeps it apart from the
+  // text (kitty's image), for the end.
+  std::string Forget() const;
 
  private:
   void Layout();
@@ -59,9 +69,11 @@ class ChafaScreen {
   ChafaCanvasConfig* NewConfig(int columns, int rows) const;
   bool RenderSymbols(std::string& out);
   bool RenderPixels(std::string& out);
+  int PictureRowsPerCell() const { return utf8_ ? 2 : 1; }
 
   ChafaTermInfo* info_;
   PictureMode mode_;
+  bool utf8_;
   ChafaSymbolMap* symbols_ = nullptr;
   int columns_ = 0;
   int rows_ = 0;
@@ -74,8 +86,10 @@ class ChafaScreen {
   std::vector<uint32_t> rgb_;           // 320 x 200 through the DAC
   std::vector<uint32_t> reduced_;       // the reducer's output
   std::vector<uint32_t> shown_;         // what the terminal shows of it
-  std::vector<uint8_t> bytes_;          // pixel modes: the picture as RGB8
-  std::vector<ChafaCanvas*> canvases_;  // symbols: one a row; pixels: one
+  std::vector<uint8_t> bytes_;          // iTerm2's images: the picture as RGB8
+  std::vector<ChafaCanvas*> canvases_;  // symbols: one a row; iTerm2's images: one
+  KittyImage kitty_;
+  SixelImage sixels_;
 };
 
 }  // namespace frame

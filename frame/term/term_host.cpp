@@ -67,12 +67,21 @@ TermHost::TermHost(View view) : start_(MonotonicNs()), view_(view) {
   if (const std::string problem = state_.Enter(in_, out_); !problem.empty()) {
     std::fprintf(stderr, "%s\n", problem.c_str());
   }
-  const CellSize size = ReadWindowSize(STDOUT_FILENO);
+  CellSize size = ReadWindowSize(STDOUT_FILENO);
+  // Once, at start: a terminal that answers nothing costs this wait once.
+  const TerminalAnswers answers =
+      AskTerminal(in_, out_, std::getenv("TERM"), size.cellWidth == 0, 100'000'000, typed_);
+  answeredCellWidth_ = answers.cellWidth;
+  answeredCellHeight_ = answers.cellHeight;
+  if (size.cellWidth == 0) {
+    size.cellWidth = answeredCellWidth_;
+    size.cellHeight = answeredCellHeight_;
+  }
   ChafaTermInfo* detected = chafa_term_db_detect(chafa_term_db_get_default(), environ);
-  const PictureMode mode = ChoosePictureMode(detected, std::getenv("COLORTERM"), size.cellWidth > 0);
+  const PictureMode mode = ChoosePictureMode(detected, std::getenv("COLORTERM"), size.cellWidth > 0, answers);
   chafa_term_info_unref(detected);
   info_ = TermInfoFor(mode, environ);
-  screen_ = std::make_unique<ChafaScreen>(info_, mode);
+  screen_ = std::make_unique<ChafaScreen>(info_, mode, LocaleIsUtf8());
   screen_->Resize(size.columns, size.rows, size.cellWidth, size.cellHeight);
   keys_ =
       std::make_unique<TermKeyDecoder>(std::getenv("TERM"), [this](const KeyPress& press) { return HostKey(press); });
@@ -92,8 +101,17 @@ TermHost::~TermHost() {
 uint64_t TermHost::Now() { return MonotonicNs() - start_; }
 
 void TermHost::ReadSize() {
-  const CellSize size = ReadWindowSize(STDOUT_FILENO);
+  CellSize size = ReadWindowSize(STDOUT_FILENO);
+  if (size.cellWidth == 0) {
+    size.cellWidth = answeredCellWidth_;
+    size.cellHeight = answeredCellHeight_;
+  }
   screen_->Resize(size.columns, size.rows, size.cellWidth, size.cellHeight);
+  dirty_ = havePicture_;
+}
+
+void TermHost::RedrawAll() {
+  screen_->Invalidate();
   dirty_ = havePicture_;
 }
 
@@ -111,13 +129,14 @@ void TermHost::SetVideoMode(VideoMode mode) {
     graphics_ = true;
     pending_ += kAlternateScreenOn + screen_->ShowCursor(false);
     screen_->Invalidate();
-    state_.SetRestoreSequence(kCancel + screen_->ResetAttributes() + screen_->ShowCursor(true) + kAlternateScreenOff);
+    state_.SetRestoreSequence(kCancel + screen_->Forget() + screen_->ResetAttributes() + screen_->ShowCursor(true) +
+                              kAlternateScreenOff);
     Flush();
   } else {
     if (!graphics_) return;
     graphics_ = false;
     havePicture_ = dirty_ = false;
-    pending_ += screen_->ResetAttributes() + screen_->ShowCursor(true) + kAlternateScreenOff;
+    pending_ += screen_->Forget() + screen_->ResetAttributes() + screen_->ShowCursor(true) + kAlternateScreenOff;
     Drain(500'000'000);
     // Written out in full, the screen is back; cut short, put it back at the end.
     if (pendingSent_ >= pending_.size()) state_.SetRestoreSequence("");
@@ -185,6 +204,10 @@ void TermHost::Drain(uint64_t timeoutNs) {
 void TermHost::PollInput(InputSink& sink) {
   if (TerminalState::TakeStopSignal()) sink.Break();
   if (TerminalState::TakeResize()) ReadSize();
+  if (!typed_.empty()) {
+    keys_->Feed(typed_.data(), typed_.size(), Now(), sink);
+    typed_.clear();
+  }
   char buffer[256];
   for (;;) {
     const ssize_t n = ::read(in_, buffer, sizeof buffer);  // never waits: the settings say so
