@@ -136,8 +136,15 @@ void ChafaScreen::Layout() {
     int height = rect_.rows * cellHeight_;
     // Sixels come in bands of six rows: a band beyond the last row would
     // scroll the screen.
+    int width = rect_.columns * cellWidth_;
     if (mode_ == PictureMode::Sixels) height = std::max(6, height / 6 * 6);
-    reducer_.Resize(sourceWidth_, rect_.columns * cellWidth_, height);
+    // kitty enlarges the picture itself, by the nearest pixel: it is sent no
+    // larger than the frame, a twelfth of the bytes to make and to compress.
+    if (mode_ == PictureMode::Kitty) {
+      width = std::min(width, sourceWidth_);
+      height = std::min(height, kFrameHeight);
+    }
+    reducer_.Resize(sourceWidth_, width, height);
     if (mode_ == PictureMode::Iterm2) {
       ChafaCanvasConfig* config = NewConfig(rect_.columns, rect_.rows);
       canvases_.push_back(chafa_canvas_new(config));
@@ -223,7 +230,7 @@ bool ChafaScreen::RenderPixels(std::string& out) {
   shown_ = reduced_;
   out += CursorTo(rect_.column, rect_.row);
   if (mode_ == PictureMode::Kitty) {
-    kitty_.Show(reduced_.data(), reducer_.Width(), reducer_.Height(), out);
+    kitty_.Show(reduced_.data(), reducer_.Width(), reducer_.Height(), rect_.columns, rect_.rows, out);
     return true;
   }
   if (mode_ == PictureMode::Sixels) {

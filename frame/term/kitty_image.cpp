@@ -35,7 +35,7 @@ void AppendBase64(const uint8_t* data, size_t size, std::string& out) {
 
 }  // namespace
 
-void KittyImage::Show(const uint32_t* pixels, int width, int height, std::string& out) {
+void KittyImage::Show(const uint32_t* pixels, int width, int height, int columns, int rows, std::string& out) {
   const size_t count = static_cast<size_t>(width) * height;
   rgb_.resize(count * 3);
   for (size_t i = 0; i < count; ++i) {
@@ -52,7 +52,7 @@ void KittyImage::Show(const uint32_t* pixels, int width, int height, std::string
   AppendBase64(compressed_.data(), size, encoded);
   // q=2: no answers (they would come back as input); C=1: the cursor stays.
   out += "\x1b_Ga=T,f=24,o=z,q=2,C=1," + std::string(kImage) + "," + kPlacement + ",s=" + std::to_string(width) +
-         ",v=" + std::to_string(height);
+         ",v=" + std::to_string(height) + ",c=" + std::to_string(columns) + ",r=" + std::to_string(rows);
   // In chunks: the first carries the keys, the rest only whether more follow.
   size_t at = 0;
   do {

@@ -11,8 +11,9 @@ namespace frame {
 class KittyImage {
  public:
   // Appends what shows pixels (width x height of 0xRRGGBB, row after row) at
-  // the cursor, over the image shown before, without moving the cursor.
-  void Show(const uint32_t* pixels, int width, int height, std::string& out);
+  // the cursor, over the image shown before, stretched over columns x rows
+  // cells (the terminal scales by the nearest pixel), without moving the cursor.
+  void Show(const uint32_t* pixels, int width, int height, int columns, int rows, std::string& out);
   // What deletes the image and frees the terminal's memory of it.
   static std::string Delete();
 
