@@ -41,10 +41,11 @@ std::vector<int> Numbers(std::string_view text) {
 }
 
 // ESC [ ? ... c, ESC [ 6 ; h ; w t, ESC _ G ... ESC \ : which one, if any.
-enum class Kind { Unknown, Attributes, CellSize, Kitty };
+enum class Kind { Unknown, Attributes, OtherReport, CellSize, Kitty };
 
 Kind KindOf(const std::string& s) {
   if (s.size() >= 4 && s[1] == '[' && s[2] == '?' && s.back() == 'c') return Kind::Attributes;
+  if (s.size() >= 4 && s[1] == '[' && s[2] == '?') return Kind::OtherReport;  // no key starts so
   if (s.size() >= 5 && s[1] == '[' && s[2] == '6' && s[3] == ';' && s.back() == 't') return Kind::CellSize;
   if (s.size() >= 5 && s[1] == '_' && s[2] == 'G') return Kind::Kitty;
   return Kind::Unknown;
@@ -69,6 +70,8 @@ void AnswerReader::Finish(const std::string& s) {
       for (size_t i = 1; i < attributes.size(); ++i) answers_.sixels |= attributes[i] == 4;
       return;
     }
+    case Kind::OtherReport:
+      return;
     case Kind::CellSize: {
       const std::vector<int> n = Numbers(std::string_view(s).substr(2, s.size() - 3));
       if (n.size() == 3 && n[1] > 0 && n[2] > 0) {
