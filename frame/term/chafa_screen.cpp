@@ -10,7 +10,7 @@ constexpr gunichar kUpperHalf = 0x2580;
 constexpr gunichar kLowerHalf = 0x2584;
 
 // How light a colour looks, enough to tell the lit half of a cell from the dark.
-int Lightness(uint32_t c) { return static_cast<int>((c >> 16 & 0xFF) * 2 + (c >> 8 & 0xFF) * 3 + (c & 0xFF)); }
+int Lightness(uint32_t c) { return static_cast<int>((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)); }
 
 std::string Emitted(const gchar* begin, const gchar* end) {
   return std::string(begin, static_cast<size_t>(end - begin));
