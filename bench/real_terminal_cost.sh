@@ -5,15 +5,17 @@
 # 160 x 50 cells (sixels), mlterm at 160 x 50 (sixels). TERMINAL: kitty,
 # xterm or mlterm (default all three found).
 #
-# Each program runs for SECONDS (default 10) after two seconds of warm-up,
+# Each program runs for SECONDS (default 10) after WARMUP seconds (default 2),
 # with ANAGLYPH_PRESENT_LOG recording every picture written. It prints the
 # program's CPU per second of running (/proc/PID/stat), the terminal's beside
 # it, the pictures written per second and the megabytes per second they took,
 # and the terminal's resident memory at the start and at the end of the span
-# (kitty keeps the images it is sent: that memory must stay flat).
+# (kitty keeps the images it is sent: that memory must stay flat; WARMUP=5
+# and SECONDS 20 give its growth from 5 s to 25 s).
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 SECONDS_RUN=${1:-10}
+WARMUP=${WARMUP:-2}
 BUILD=$(cd "${2:-$ROOT/build}" && pwd)
 shift $(($# > 2 ? 2 : $#))
 TERMINALS=("$@")
@@ -64,7 +66,7 @@ for term in "${TERMINALS[@]}"; do
     start "$term" "cd '$dir' && echo \$\$ >'$WORK/pid' && ANAGLYPH_PRESENT_LOG='$log' exec env -u DISPLAY '$BUILD/$name'"
     for _ in $(seq 200); do [ -s "$WORK/pid" ] && break; sleep 0.05; done
     pid=$(cat "$WORK/pid")
-    sleep 2
+    sleep "$WARMUP"
     a0=$(cpu_ticks "$pid")
     t0=$(cpu_ticks "$TERMINAL_PID")
     m0=$(rss_mb "$TERMINAL_PID")

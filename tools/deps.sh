@@ -112,7 +112,7 @@ sources_changed_since() {
 # What building the programs and the recorder needs.
 BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libpng-dev libgif-dev libcli11-dev libchafa-dev libtermkey-dev)
 # What the tests and benchmarks add.
-TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev libvterm-dev tmux)
+TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev libvterm-dev tmux kitty xterm mlterm)
 # The point file's fuzz target: clang with its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
