@@ -6,7 +6,9 @@
 # xterm or mlterm (default all three found).
 #
 # Each program runs for SECONDS (default 10) after WARMUP seconds (default 2),
-# with ANAGLYPH_PRESENT_LOG recording every picture written. It prints the
+# with ANAGLYPH_PRESENT_LOG recording every picture written, and the keys that
+# set its scene moving typed into the terminal's window (cube_keys Right, Down,
+# Page Down; star_wander Space; NO_KEYS=1 leaves them out). It prints the
 # program's CPU per second of running (/proc/PID/stat), the terminal's beside
 # it, the pictures written per second and the megabytes per second they took,
 # and the terminal's resident memory at the start and at the end of the span
@@ -66,6 +68,14 @@ for term in "${TERMINALS[@]}"; do
     start "$term" "cd '$dir' && echo \$\$ >'$WORK/pid' && ANAGLYPH_PRESENT_LOG='$log' exec env -u DISPLAY '$BUILD/$name'"
     for _ in $(seq 200); do [ -s "$WORK/pid" ] && break; sleep 0.05; done
     pid=$(cat "$WORK/pid")
+    sleep 0.5
+    # No window manager: the keys go to the window under the pointer.
+    window=$(xdotool search --onlyvisible --pid "$TERMINAL_PID" 2>/dev/null | head -1 || true)
+    if [ -n "$window" ]; then xdotool mousemove --window "$window" 100 100; fi
+    case ${NO_KEYS:-}$name in
+      cube_keys) xdotool key Right Down Next ;;
+      star_wander) xdotool key space ;;
+    esac
     sleep "$WARMUP"
     a0=$(cpu_ticks "$pid")
     t0=$(cpu_ticks "$TERMINAL_PID")

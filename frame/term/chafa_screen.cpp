@@ -165,7 +165,8 @@ void ChafaScreen::Layout() {
     }
     chafa_canvas_config_unref(config);
   }
-  reduced_.assign(static_cast<size_t>(reducer_.Width()) * reducer_.Height(), 0);
+  const int lineWidth = mode_ == PictureMode::Sixels ? reducer_.RunCount() : reducer_.Width();
+  reduced_.assign(static_cast<size_t>(lineWidth) * reducer_.Height(), 0);
   shown_.assign(reduced_.size(), 0);
 }
 
@@ -182,7 +183,12 @@ bool ChafaScreen::Render(const ViewPicture& picture, std::string& out) {
   }
   rgb_.resize(picture.indexes.size());
   for (size_t i = 0; i < rgb_.size(); ++i) rgb_[i] = colours[picture.indexes[i]];
-  reducer_.Reduce(rgb_.data(), reduced_.data());
+  // Sixels take the picture in runs of one colour, with no need to widen them.
+  if (mode_ == PictureMode::Sixels) {
+    reducer_.ReduceRuns(rgb_.data(), reduced_.data());
+  } else {
+    reducer_.Reduce(rgb_.data(), reduced_.data());
+  }
   const size_t before = out.size();
   if (whole_) out += ResetAttributes() + Clear();
   const bool drew = IsPixelMode(mode_) ? RenderPixels(out) : RenderSymbols(out);
@@ -227,20 +233,38 @@ bool ChafaScreen::RenderSymbols(std::string& out) {
 
 bool ChafaScreen::RenderPixels(std::string& out) {
   if (!whole_ && reduced_ == shown_) return false;
-  shown_ = reduced_;
-  out += CursorTo(rect_.column, rect_.row);
+  // The next reduction writes every pixel of reduced_ anew: no copy needed.
+  shown_.swap(reduced_);
   if (mode_ == PictureMode::Kitty) {
-    kitty_.Show(reduced_.data(), reducer_.Width(), reducer_.Height(), rect_.columns, rect_.rows, out);
+    out += CursorTo(rect_.column, rect_.row);
+    kitty_.Show(shown_.data(), reducer_.Width(), reducer_.Height(), rect_.columns, rect_.rows, out);
     return true;
   }
   if (mode_ == PictureMode::Sixels) {
-    sixels_.Show(reduced_.data(), reducer_.Width(), reducer_.Height(), out);
+    // Only the rows of cells that changed: a sixel image starts at a cell.
+    const int width = reducer_.RunCount(), height = reducer_.Height();
+    int top = 0, bottom = height;
+    if (!whole_) {
+      const auto rowDiffers = [&](int y) {
+        const size_t at = static_cast<size_t>(y) * width;
+        return !std::equal(shown_.begin() + at, shown_.begin() + at + width, reduced_.begin() + at);
+      };
+      while (!rowDiffers(top)) ++top;  // some row differs: the pictures do
+      while (!rowDiffers(bottom - 1)) --bottom;
+    }
+    const int firstCell = top / cellHeight_;
+    const int firstRow = firstCell * cellHeight_;
+    const int endRow = std::min(height, (bottom + cellHeight_ - 1) / cellHeight_ * cellHeight_);
+    out += CursorTo(rect_.column, rect_.row + firstCell);
+    sixels_.Show(shown_.data() + static_cast<size_t>(firstRow) * width, reducer_.RunWidths(), endRow - firstRow,
+                 out);
     return true;
   }
-  for (size_t i = 0; i < reduced_.size(); ++i) {
-    bytes_[3 * i] = static_cast<uint8_t>(reduced_[i] >> 16);
-    bytes_[3 * i + 1] = static_cast<uint8_t>(reduced_[i] >> 8);
-    bytes_[3 * i + 2] = static_cast<uint8_t>(reduced_[i]);
+  out += CursorTo(rect_.column, rect_.row);
+  for (size_t i = 0; i < shown_.size(); ++i) {
+    bytes_[3 * i] = static_cast<uint8_t>(shown_[i] >> 16);
+    bytes_[3 * i + 1] = static_cast<uint8_t>(shown_[i] >> 8);
+    bytes_[3 * i + 2] = static_cast<uint8_t>(shown_[i]);
   }
   ChafaCanvas* canvas = canvases_.front();
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, bytes_.data(), reducer_.Width(), reducer_.Height(),

@@ -53,6 +53,10 @@ class ChafaScreen {
   bool Render(const ViewPicture& picture, std::string& out);
   // The next Render clears the screen and draws everything.
   void Invalidate() { whole_ = true; }
+  // The least time between two pictures, in nanoseconds: sixels cost the
+  // terminal and the program far more a picture than any other mode, and a
+  // terminal drawing them cannot show more than about 30 a second anyway.
+  uint64_t PictureInterval() const { return mode_ == PictureMode::Sixels ? 1'000'000'000 / 30 : 0; }
 
   // Sequences from the terminal's description.
   std::string ResetAttributes() const;

@@ -55,63 +55,91 @@ int SixelImage::Register(uint32_t colour) {
 }
 
 void SixelImage::Show(const uint32_t* pixels, int width, int height, std::string& out) {
+  ones_.assign(static_cast<size_t>(std::max(width, 0)), 1);
+  Show(pixels, ones_, height, out);
+}
+
+void SixelImage::Show(const uint32_t* pixels, const std::vector<int>& widths, int height, std::string& out) {
+  const int width = static_cast<int>(widths.size());  // values a row
   if (width <= 0 || height <= 0) return;
-  const size_t count = static_cast<size_t>(width) * height;
+  before_.resize(widths.size() + 1);
+  before_[0] = 0;
+  for (size_t i = 0; i < widths.size(); ++i) before_[i + 1] = before_[i] + widths[i];
   colours_.clear();
   table_.assign(kTableSize, 0);
   slots_.assign(kTableSize, 0);
-  registers_.resize(count);
-  uint32_t last = ~0u;
-  int lastRegister = 0;
-  for (size_t i = 0; i < count; ++i) {
-    // The colour is masked to 24 bits, so colour + 1 is never 0 in the table.
-    const uint32_t colour = pixels[i] & 0xFFFFFF;
-    if (colour != last) {
-      last = colour;
-      lastRegister = Register(colour);
-    }
-    registers_[i] = static_cast<uint16_t>(lastRegister);
+  // Each band leaves these as it found them: cleared only for a new width.
+  if (bits_.size() != static_cast<size_t>(kRegisters) * width) {
+    bits_.assign(static_cast<size_t>(kRegisters) * width, 0);
+    spans_.assign(kRegisters, {});
   }
 
   // P2 = 1: the pixels not drawn keep what is there (none are left out);
   // raster attributes: square pixels, the picture's size.
-  out += "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
-  for (size_t i = 0; i < colours_.size(); ++i) {
-    const uint32_t c = colours_[i];
-    out += '#' + std::to_string(i) + ";2;" + std::to_string(Percent(c >> 16)) + ";" +
-           std::to_string(Percent((c >> 8) & 0xFF)) + ";" + std::to_string(Percent(c & 0xFF));
-  }
-  bits_.assign(static_cast<size_t>(kRegisters) * width, 0);
-  inBand_.assign(kRegisters, 0);
+  out += "\x1bP0;1;0q\"1;1;" + std::to_string(before_.back()) + ";" + std::to_string(height);
   for (int top = 0; top < height; top += 6) {
     used_.clear();
     const int rows = std::min(6, height - top);
+    const uint32_t* previous = nullptr;
     for (int b = 0; b < rows; ++b) {
-      const uint16_t* row = &registers_[static_cast<size_t>(top + b) * width];
-      for (int x = 0; x < width; ++x) {
-        const uint16_t r = row[x];
-        if (!inBand_[r]) {
-          inBand_[r] = 1;
-          used_.push_back(r);
+      const uint32_t* line = pixels + static_cast<size_t>(top + b) * width;
+      // An enlarged picture repeats its rows: their runs are known.
+      if (!previous || !std::equal(line, line + width, previous)) {
+        runs_.clear();
+        for (int x = 0; x < width;) {
+          // Masked to 24 bits, so colour + 1 is never 0 in the table.
+          const uint32_t colour = line[x] & 0xFFFFFF;
+          int end = x + 1;
+          while (end < width && (line[end] & 0xFFFFFF) == colour) ++end;
+          const size_t before = colours_.size();
+          const int r = Register(colour);
+          if (colours_.size() != before) {  // a new register: defined where first used
+            out += '#' + std::to_string(r) + ";2;" + std::to_string(Percent(colour >> 16)) + ";" +
+                   std::to_string(Percent((colour >> 8) & 0xFF)) + ";" + std::to_string(Percent(colour & 0xFF));
+          }
+          runs_.push_back({x, end, r});
+          x = end;
         }
-        bits_[static_cast<size_t>(r) * width + x] |= static_cast<uint8_t>(1 << b);
+      }
+      previous = line;
+      const auto bit = static_cast<uint8_t>(1 << b);
+      for (const Run& run : runs_) {
+        const int r = run.colour;
+        std::vector<std::pair<int, int>>& spans = spans_[r];
+        if (spans.empty()) used_.push_back(static_cast<uint16_t>(r));
+        // Rows repeat: a run inside the colour's last span adds none.
+        if (spans.empty() || spans.back().first > run.x || spans.back().second < run.end) {
+          spans.emplace_back(run.x, run.end);
+        }
+        uint8_t* bits = &bits_[static_cast<size_t>(r) * width];
+        for (int x = run.x; x < run.end; ++x) bits[x] |= bit;
       }
     }
     for (size_t u = 0; u < used_.size(); ++u) {
       const uint16_t r = used_[u];
       uint8_t* bits = &bits_[static_cast<size_t>(r) * width];
-      int end = width;
-      while (end > 0 && bits[end - 1] == 0) --end;  // an empty tail is left out
+      // Only where the colour is: a sparse colour costs its few runs, not the width.
+      std::vector<std::pair<int, int>>& spans = spans_[r];
+      std::sort(spans.begin(), spans.end());
       out += '#' + std::to_string(r);
-      for (int x = 0; x < end;) {
-        int next = x + 1;
-        while (next < end && bits[next] == bits[x]) ++next;
-        AppendRun(static_cast<char>('?' + bits[x]), next - x, out);
-        x = next;
+      int done = 0;  // the values written so far
+      for (size_t i = 0; i < spans.size();) {
+        const int from = std::max(spans[i].first, done);
+        int end = spans[i].second;
+        for (++i; i < spans.size() && spans[i].first <= end; ++i) end = std::max(end, spans[i].second);
+        if (end <= from) continue;
+        AppendRun('?', before_[from] - before_[done], out);  // nothing in between
+        for (int x = from; x < end;) {
+          int next = x + 1;
+          while (next < end && bits[next] == bits[x]) ++next;
+          AppendRun(static_cast<char>('?' + bits[x]), before_[next] - before_[x], out);
+          x = next;
+        }
+        std::fill(bits + from, bits + end, 0);
+        done = end;
       }
+      spans.clear();
       if (u + 1 < used_.size()) out += '$';  // back to the band's start for the next colour
-      std::fill(bits, bits + width, 0);
-      inBand_[r] = 0;
     }
     if (top + 6 < height) out += '-';
   }

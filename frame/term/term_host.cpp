@@ -176,9 +176,11 @@ void TermHost::WritePending() {
 void TermHost::Flush() {
   WritePending();
   if (!pending_.empty() || !dirty_ || !graphics_) return;
-  dirty_ = false;
-  const size_t before = pending_.size();
   const uint64_t now = Now();
+  if (now < nextPicture_) return;  // the wait wakes for it
+  dirty_ = false;
+  nextPicture_ = now + screen_->PictureInterval();
+  const size_t before = pending_.size();
   RenderView(view_, now, pixels_.data(), dac_.data(), picture_);
   viewChange_ = NextViewChange(view_, now);
   if (!screen_->Render(picture_, pending_)) return;
@@ -235,6 +237,7 @@ void TermHost::WaitUntil(uint64_t deadline, InputSink& sink) {
     // The wiggle turns to the other eye on a still frame too.
     const auto change = havePicture_ && graphics_ ? NextViewChange(view_, now) : std::nullopt;
     if (change) wake = std::min(wake, *change);
+    if (dirty_ && graphics_ && pending_.empty() && nextPicture_ > now) wake = std::min(wake, nextPicture_);
     pollfd fds[2] = {{in_, POLLIN, 0}, {out_, POLLOUT, 0}};
     const nfds_t count = pending_.empty() ? 1 : 2;
     const uint64_t left = wake - now;
