@@ -270,6 +270,12 @@ TEST(ChafaScreen, DrawsAnImageInPixelModes) {
   EXPECT_NE(out.find("\x1b\\", sixels), std::string::npos);
   out.clear();
   EXPECT_FALSE(screen.Render(frame.View(), out));
+
+  // One pixel more: only the rows of cells it is in, from the first of them.
+  frame.Set(160, 100, 2);  // picture row 240 of 480: cell row 15
+  ASSERT_TRUE(screen.Render(frame.View(), out));
+  EXPECT_EQ(out.find("\x1b[16;11H"), 0u) << out.substr(0, 20);
+  EXPECT_NE(out.find("\"1;1;640;16"), std::string::npos) << out.substr(0, 40);
 }
 
 TEST(ChoosePictureMode, PixelsWhereShownElseTruecolourWhereSaidElse256) {
