@@ -35,6 +35,15 @@ void AppendBase64(const uint8_t* data, size_t size, std::string& out) {
 
 }  // namespace
 
+struct KittyImage::Compressor {
+  z_stream z{};
+};
+
+KittyImage::~KittyImage() {
+  if (compressor_) deflateEnd(&compressor_->z);
+  delete compressor_;
+}
+
 void KittyImage::Show(const uint32_t* pixels, int width, int height, int columns, int rows, std::string& out) {
   const size_t count = static_cast<size_t>(width) * height;
   rgb_.resize(count * 3);
@@ -43,10 +52,28 @@ void KittyImage::Show(const uint32_t* pixels, int width, int height, int columns
     rgb_[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
     rgb_[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
   }
-  // Mostly black with runs of one colour: the fastest level does well.
-  uLongf size = compressBound(static_cast<uLong>(rgb_.size()));
-  compressed_.resize(size);
-  if (compress2(compressed_.data(), &size, rgb_.data(), static_cast<uLong>(rgb_.size()), 1) != Z_OK) return;
+  // Mostly black with runs of one colour: run lengths alone do well, and
+  // several times faster than searching for matches. The stream and its
+  // tables are made once.
+  if (!compressor_) {
+    compressor_ = new Compressor;
+    if (deflateInit2(&compressor_->z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) {
+      delete compressor_;
+      compressor_ = nullptr;
+      return;
+    }
+  } else {
+    deflateReset(&compressor_->z);
+  }
+  z_stream& z = compressor_->z;
+  const size_t bound = deflateBound(&z, static_cast<uLong>(rgb_.size()));
+  if (compressed_.size() < bound) compressed_.resize(bound);
+  z.next_in = rgb_.data();
+  z.avail_in = static_cast<uInt>(rgb_.size());
+  z.next_out = compressed_.data();
+  z.avail_out = static_cast<uInt>(compressed_.size());
+  if (deflate(&z, Z_FINISH) != Z_STREAM_END) return;
+  const size_t size = z.total_out;
   std::string encoded;
   encoded.reserve((size + 2) / 3 * 4);
   AppendBase64(compressed_.data(), size, encoded);

@@ -10,6 +10,11 @@ namespace frame {
 
 class KittyImage {
  public:
+  KittyImage() = default;
+  ~KittyImage();
+  KittyImage(const KittyImage&) = delete;
+  KittyImage& operator=(const KittyImage&) = delete;
+
   // Appends what shows pixels (width x height of 0xRRGGBB, row after row) at
   // the cursor, over the image shown before, stretched over columns x rows
   // cells (the terminal scales by the nearest pixel), without moving the cursor.
@@ -18,6 +23,8 @@ class KittyImage {
   static std::string Delete();
 
  private:
+  struct Compressor;  // zlib's stream, kept from picture to picture
+  Compressor* compressor_ = nullptr;
   std::vector<uint8_t> rgb_;
   std::vector<uint8_t> compressed_;
 };

@@ -77,6 +77,10 @@ void MaxReducer::Resize(int sourceWidth, int width, int height) {
 }
 
 void MaxReducer::Reduce(const uint32_t* rgb, uint32_t* out) const {
+  if (width_ == sourceWidth_ && height_ == kHeight) {  // as it is (kitty enlarges it itself)
+    std::copy(rgb, rgb + static_cast<size_t>(width_) * height_, out);
+    return;
+  }
   // The rows of each band first, byte by byte (a channel's maximum is its
   // byte's, and a loop over bytes vectorises), then the columns of each span.
   // The band is pixels, reached as bytes (which any object may be); not the

@@ -179,11 +179,11 @@ void TermHost::Flush() {
   const uint64_t now = Now();
   if (now < nextPicture_) return;  // the wait wakes for it
   dirty_ = false;
-  nextPicture_ = now + screen_->PictureInterval();
   const size_t before = pending_.size();
   RenderView(view_, now, pixels_.data(), dac_.data(), picture_);
   viewChange_ = NextViewChange(view_, now);
   if (!screen_->Render(picture_, pending_)) return;
+  nextPicture_ = now + screen_->PictureInterval();
   if (presentLog_) {
     std::fprintf(presentLog_, "%llu %zu\n", static_cast<unsigned long long>(Now()), pending_.size() - before);
     std::fflush(presentLog_);

@@ -186,11 +186,11 @@ std::vector<uint8_t> FromBase64(const std::string& text) {
 TEST(KittyImage, ReplacesOneCompressedImageInPlace) {
   const int w = 320, h = 200;
   std::string previousIds;
+  KittyImage kitty;
   for (int picture = 0; picture < 2; ++picture) {
     std::vector<uint32_t> pixels = TestPicture(w, h);
     pixels[picture] = 0x00FF00;
     std::string out;
-    KittyImage kitty;
     kitty.Show(pixels.data(), w, h, 100, 40, out);
     const std::vector<KittyCommand> commands = KittyCommands(out);
     ASSERT_GT(commands.size(), 1u);  // this picture takes more than one chunk
