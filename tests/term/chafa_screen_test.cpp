@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -47,6 +48,13 @@ ChafaTermInfo* InfoFor(PictureMode mode, std::string term = "TERM=xterm-256color
   return TermInfoFor(mode, environment);
 }
 
+std::unique_ptr<ChafaScreen> NewScreen(PictureMode mode, bool utf8 = true, std::string term = "TERM=xterm-256color") {
+  ChafaTermInfo* info = InfoFor(mode, std::move(term));
+  auto screen = std::make_unique<ChafaScreen>(info, mode, utf8);
+  chafa_term_info_unref(info);
+  return screen;
+}
+
 struct Expected {
   int column, row;
   gunichar character;
@@ -85,9 +93,8 @@ void ExpectCells(const VtermScreen& screen, const CellRect& rect, const std::vec
 // a cell, two halves of 6 2/3 rows each. A cell with one lit half draws that
 // half as the glyph's ink (a font's block that leaves a gap leaves it dark).
 TEST(ChafaScreen, DrawsTheExactCellsOfAKnownFrame) {
-  ChafaTermInfo* info = InfoFor(PictureMode::TrueColour);
-  ChafaScreen screen(info, PictureMode::TrueColour);
-  chafa_term_info_unref(info);
+  auto screenPtr = NewScreen(PictureMode::TrueColour);
+  ChafaScreen& screen = *screenPtr;
   screen.Resize(50, 15, 0, 0);
   ASSERT_EQ(screen.Rect(), (CellRect{5, 0, 40, 15}));
 
@@ -136,9 +143,8 @@ TEST(ChafaScreen, DrawsTheExactCellsOfAKnownFrame) {
 TEST(ChafaScreen, Uses256ColoursWithoutTruecolour) {
   for (const char* term : {"TERM=xterm-256color", "TERM=linux"}) {
     SCOPED_TRACE(term);
-    ChafaTermInfo* info = InfoFor(PictureMode::Colours256, term);
-    ChafaScreen screen(info, PictureMode::Colours256);
-    chafa_term_info_unref(info);
+    auto screenPtr = NewScreen(PictureMode::Colours256, true, term);
+    ChafaScreen& screen = *screenPtr;
     screen.Resize(40, 15, 0, 0);
     Frame frame;
     frame.Set(0, 0, 1);
@@ -158,9 +164,8 @@ TEST(ChafaScreen, Uses256ColoursWithoutTruecolour) {
 
 // After a resize the whole picture comes again, on a cleared screen.
 TEST(ChafaScreen, ResizeRedrawsEverything) {
-  ChafaTermInfo* info = InfoFor(PictureMode::TrueColour);
-  ChafaScreen screen(info, PictureMode::TrueColour);
-  chafa_term_info_unref(info);
+  auto screenPtr = NewScreen(PictureMode::TrueColour);
+  ChafaScreen& screen = *screenPtr;
   screen.Resize(40, 15, 0, 0);
   Frame frame;
   frame.Set(0, 0, 1);
@@ -178,9 +183,8 @@ TEST(ChafaScreen, ResizeRedrawsEverything) {
 // A pair of eye pictures takes the 8:3 shape, the left eye's (the red view,
 // in grey) on the left half, and comes back to 4:3 with the anaglyph.
 TEST(ChafaScreen, ShowsThePairsSideBySide) {
-  ChafaTermInfo* info = InfoFor(PictureMode::TrueColour);
-  ChafaScreen screen(info, PictureMode::TrueColour);
-  chafa_term_info_unref(info);
+  auto screenPtr = NewScreen(PictureMode::TrueColour);
+  ChafaScreen& screen = *screenPtr;
   screen.Resize(80, 20, 0, 0);
   Frame frame;
   frame.Set(0, 0, 1);      // red: the left eye's
@@ -202,9 +206,8 @@ TEST(ChafaScreen, ShowsThePairsSideBySide) {
 
 // Both halves lit: the lighter one is the ink, whichever half it is.
 TEST(ChafaScreen, DrawsTheLighterHalfAsInk) {
-  ChafaTermInfo* info = InfoFor(PictureMode::TrueColour);
-  ChafaScreen screen(info, PictureMode::TrueColour);
-  chafa_term_info_unref(info);
+  auto screenPtr = NewScreen(PictureMode::TrueColour);
+  ChafaScreen& screen = *screenPtr;
   screen.Resize(40, 15, 0, 0);
   Frame frame;
   frame.SetDac(4, 20, 0, 0);  // dark red: 81, 0, 0
@@ -228,9 +231,8 @@ TEST(ChafaScreen, DrawsTheLighterHalfAsInk) {
 // Without UTF-8 no byte above ASCII: each cell one picture row, a space in
 // its colour.
 TEST(ChafaScreen, DrawsSpacesInColourWithoutUtf8) {
-  ChafaTermInfo* info = InfoFor(PictureMode::TrueColour);
-  ChafaScreen screen(info, PictureMode::TrueColour, false);
-  chafa_term_info_unref(info);
+  auto screenPtr = NewScreen(PictureMode::TrueColour, false);
+  ChafaScreen& screen = *screenPtr;
   screen.Resize(40, 15, 0, 0);
   Frame frame;
   frame.Set(0, 0, 1);
