@@ -55,6 +55,18 @@ std::unique_ptr<ChafaScreen> NewScreen(PictureMode mode, bool utf8 = true, std::
   return screen;
 }
 
+// What a 40 x 15 screen writes for a frame with a red pixel in its top-left
+// corner and a blue one in its bottom-right.
+std::string DrawCorners(ChafaScreen& screen) {
+  screen.Resize(40, 15, 0, 0);
+  Frame frame;
+  frame.Set(0, 0, 1);
+  frame.Set(319, 199, 2);
+  std::string out;
+  EXPECT_TRUE(screen.Render(frame.View(), out));
+  return out;
+}
+
 struct Expected {
   int column, row;
   gunichar character;
@@ -143,14 +155,7 @@ TEST(ChafaScreen, DrawsTheExactCellsOfAKnownFrame) {
 TEST(ChafaScreen, Uses256ColoursWithoutTruecolour) {
   for (const char* term : {"TERM=xterm-256color", "TERM=linux"}) {
     SCOPED_TRACE(term);
-    auto screenPtr = NewScreen(PictureMode::Colours256, true, term);
-    ChafaScreen& screen = *screenPtr;
-    screen.Resize(40, 15, 0, 0);
-    Frame frame;
-    frame.Set(0, 0, 1);
-    frame.Set(319, 199, 2);
-    std::string out;
-    ASSERT_TRUE(screen.Render(frame.View(), out));
+    const std::string out = DrawCorners(*NewScreen(PictureMode::Colours256, true, term));
     EXPECT_EQ(out.find("38;2;"), std::string::npos);
     VtermScreen terminal(40, 15);
     terminal.Feed(out);
@@ -231,14 +236,7 @@ TEST(ChafaScreen, DrawsTheLighterHalfAsInk) {
 // Without UTF-8 no byte above ASCII: each cell one picture row, a space in
 // its colour.
 TEST(ChafaScreen, DrawsSpacesInColourWithoutUtf8) {
-  auto screenPtr = NewScreen(PictureMode::TrueColour, false);
-  ChafaScreen& screen = *screenPtr;
-  screen.Resize(40, 15, 0, 0);
-  Frame frame;
-  frame.Set(0, 0, 1);
-  frame.Set(319, 199, 2);
-  std::string out;
-  ASSERT_TRUE(screen.Render(frame.View(), out));
+  const std::string out = DrawCorners(*NewScreen(PictureMode::TrueColour, false));
   EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
   VtermScreen terminal(40, 15);
   terminal.Feed(out);
