@@ -70,6 +70,7 @@ BUILD_NEEDS=(
   "CLI11|module CLI11, header CLI/CLI.hpp|libcli11-dev|CLI11"
   "Chafa|module chafa|libchafa-dev|chafa"
   "libtermkey|module termkey|libtermkey-dev|termkey"
+  "zlib|module zlib, header zlib.h|zlib1g-dev|ZLIB"
 )
 # What the tests and benchmarks add to them.
 TEST_NEEDS=(
@@ -171,6 +172,8 @@ TEST_LIBRARY_PACKAGES=($(needs_packages "${TEST_NEEDS[@]}"))
 TEST_PACKAGES=(googletest tmux)
 # The install's and the package's checks: manual pages, menu entries, the .deb.
 TEST_PACKAGES+=(man-db desktop-file-utils dpkg-dev lintian file)
+# The terminal host in real terminal emulators, under Xvfb.
+TEST_PACKAGES+=(kitty xterm mlterm)
 # The point file's fuzz target: clang with its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

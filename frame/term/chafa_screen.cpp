@@ -7,6 +7,10 @@ namespace frame {
 namespace {
 
 constexpr gunichar kUpperHalf = 0x2580;
+constexpr gunichar kLowerHalf = 0x2584;
+
+// How light a colour looks, enough to tell the lit half of a cell from the dark.
+int Lightness(uint32_t c) { return static_cast<int>((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)); }
 
 std::string Emitted(const gchar* begin, const gchar* end) {
   return std::string(begin, static_cast<size_t>(end - begin));
@@ -34,10 +38,19 @@ bool IsPixelMode(PictureMode mode) {
   return mode == PictureMode::Kitty || mode == PictureMode::Sixels || mode == PictureMode::Iterm2;
 }
 
-PictureMode ChoosePictureMode(const ChafaTermInfo* info, const char* colorterm, bool knowCellPixels) {
+PictureMode ChoosePictureMode(const ChafaTermInfo* info, const char* colorterm, bool knowCellPixels,
+                              const TerminalAnswers& answers) {
   if (knowCellPixels) {
-    if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) return PictureMode::Kitty;
-    if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) return PictureMode::Sixels;
+    // A terminal that answered has said all it can show: its answers count
+    // over a description chosen by name (xterm's lacks its sixels; a kitty
+    // reached through another terminal program cannot take images).
+    const bool kitty = answers.answered
+                           ? answers.kitty
+                           : chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
+    const bool sixels =
+        answers.answered ? answers.sixels : chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
+    if (kitty) return PictureMode::Kitty;
+    if (sixels) return PictureMode::Sixels;
     if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE)) return PictureMode::Iterm2;
   }
   const std::string value = colorterm ? colorterm : "";
@@ -64,10 +77,11 @@ ChafaTermInfo* TermInfoFor(PictureMode mode, char** environment) {
   return info;
 }
 
-ChafaScreen::ChafaScreen(ChafaTermInfo* info, PictureMode mode) : info_(info), mode_(mode) {
+ChafaScreen::ChafaScreen(ChafaTermInfo* info, PictureMode mode, bool utf8) : info_(info), mode_(mode), utf8_(utf8) {
   chafa_term_info_ref(info_);
   symbols_ = chafa_symbol_map_new();
-  chafa_symbol_map_add_by_tags(symbols_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_VHALF | CHAFA_SYMBOL_TAG_SPACE));
+  chafa_symbol_map_add_by_tags(
+      symbols_, static_cast<ChafaSymbolTags>(utf8_ ? CHAFA_SYMBOL_TAG_VHALF | CHAFA_SYMBOL_TAG_SPACE : CHAFA_SYMBOL_TAG_SPACE));
 }
 
 ChafaScreen::~ChafaScreen() {
@@ -119,14 +133,28 @@ void ChafaScreen::Layout() {
   whole_ = true;
   if (rect_.columns <= 0 || rect_.rows <= 0) return;
   if (pixels) {
-    reducer_.Resize(sourceWidth_, rect_.columns * cellWidth_, rect_.rows * cellHeight_);
-    ChafaCanvasConfig* config = NewConfig(rect_.columns, rect_.rows);
-    canvases_.push_back(chafa_canvas_new(config));
-    chafa_canvas_config_unref(config);
-    bytes_.assign(static_cast<size_t>(reducer_.Width()) * reducer_.Height() * 3, 0);
+    int height = rect_.rows * cellHeight_;
+    // Sixels come in bands of six rows: a band beyond the last row would
+    // scroll the screen.
+    int width = rect_.columns * cellWidth_;
+    if (mode_ == PictureMode::Sixels) height = std::max(6, height / 6 * 6);
+    // kitty enlarges the picture itself, by the nearest pixel: it is sent no
+    // larger than the frame, a twelfth of the bytes to make and to compress.
+    if (mode_ == PictureMode::Kitty) {
+      width = std::min(width, sourceWidth_);
+      height = std::min(height, kFrameHeight);
+    }
+    reducer_.Resize(sourceWidth_, width, height);
+    if (mode_ == PictureMode::Iterm2) {
+      ChafaCanvasConfig* config = NewConfig(rect_.columns, rect_.rows);
+      canvases_.push_back(chafa_canvas_new(config));
+      chafa_canvas_config_unref(config);
+      bytes_.assign(static_cast<size_t>(reducer_.Width()) * reducer_.Height() * 3, 0);
+    }
   } else {
-    // Two picture rows a cell: the upper half block in the upper colour on the lower.
-    reducer_.Resize(sourceWidth_, rect_.columns, rect_.rows * 2);
+    // Two picture rows a cell, a half block in the lit colour on the other;
+    // without UTF-8 one, a space in its colour.
+    reducer_.Resize(sourceWidth_, rect_.columns, rect_.rows * PictureRowsPerCell());
     ChafaCanvasConfig* config = NewConfig(rect_.columns, 1);
     const uint8_t black[3] = {0, 0, 0};
     for (int row = 0; row < rect_.rows; ++row) {
@@ -137,7 +165,8 @@ void ChafaScreen::Layout() {
     }
     chafa_canvas_config_unref(config);
   }
-  reduced_.assign(static_cast<size_t>(reducer_.Width()) * reducer_.Height(), 0);
+  const int lineWidth = mode_ == PictureMode::Sixels ? reducer_.RunCount() : reducer_.Width();
+  reduced_.assign(static_cast<size_t>(lineWidth) * reducer_.Height(), 0);
   shown_.assign(reduced_.size(), 0);
 }
 
@@ -146,7 +175,7 @@ bool ChafaScreen::Render(const ViewPicture& picture, std::string& out) {
     sourceWidth_ = picture.width;
     Layout();
   }
-  if (canvases_.empty()) return false;
+  if (rect_.columns <= 0 || rect_.rows <= 0) return false;
   uint32_t colours[256];
   for (int i = 0; i < 256; ++i) {
     const uint8_t* c = &picture.colours[3 * i];
@@ -154,7 +183,12 @@ bool ChafaScreen::Render(const ViewPicture& picture, std::string& out) {
   }
   rgb_.resize(picture.indexes.size());
   for (size_t i = 0; i < rgb_.size(); ++i) rgb_[i] = colours[picture.indexes[i]];
-  reducer_.Reduce(rgb_.data(), reduced_.data());
+  // Sixels take the picture in runs of one colour, with no need to widen them.
+  if (mode_ == PictureMode::Sixels) {
+    reducer_.ReduceRuns(rgb_.data(), reduced_.data());
+  } else {
+    reducer_.Reduce(rgb_.data(), reduced_.data());
+  }
   const size_t before = out.size();
   if (whole_) out += ResetAttributes() + Clear();
   const bool drew = IsPixelMode(mode_) ? RenderPixels(out) : RenderSymbols(out);
@@ -165,11 +199,12 @@ bool ChafaScreen::Render(const ViewPicture& picture, std::string& out) {
 
 bool ChafaScreen::RenderSymbols(std::string& out) {
   const int width = rect_.columns;
+  const size_t cellRow = static_cast<size_t>(PictureRowsPerCell()) * width;
   bool any = false;
   for (int row = 0; row < rect_.rows; ++row) {
-    const size_t upper = static_cast<size_t>(2 * row) * width;
-    const size_t lower = upper + width;
-    const bool same = std::equal(reduced_.begin() + upper, reduced_.begin() + lower + width, shown_.begin() + upper);
+    const size_t upper = static_cast<size_t>(row) * cellRow;
+    const size_t lower = upper + cellRow - width;  // the upper row again without UTF-8
+    const bool same = std::equal(reduced_.begin() + upper, reduced_.begin() + upper + cellRow, shown_.begin() + upper);
     if (same && !whole_) continue;
     ChafaCanvas* canvas = canvases_[row];
     for (int x = 0; x < width; ++x) {
@@ -177,14 +212,20 @@ bool ChafaScreen::RenderSymbols(std::string& out) {
       const uint32_t down = reduced_[lower + x];
       // The row's canvas keeps the cells it was given last time.
       if (!whole_ && up == shown_[upper + x] && down == shown_[lower + x]) continue;
-      chafa_canvas_set_char_at(canvas, x, 0, up == down ? ' ' : kUpperHalf);
-      chafa_canvas_set_colors_at(canvas, x, 0, static_cast<gint>(up), static_cast<gint>(down));
+      // The lit half is the glyph's ink, the dark one the background: where
+      // a font's block leaves a gap it is dark, not a dark box framed in colour.
+      const bool upLit = Lightness(up) >= Lightness(down);
+      const gunichar glyph = up == down ? ' ' : upLit ? kUpperHalf : kLowerHalf;
+      const uint32_t ink = upLit ? up : down;
+      const uint32_t paper = upLit ? down : up;
+      chafa_canvas_set_char_at(canvas, x, 0, glyph);
+      chafa_canvas_set_colors_at(canvas, x, 0, static_cast<gint>(ink), static_cast<gint>(paper));
     }
     GString* text = chafa_canvas_print(canvas, info_);
     out += CursorTo(rect_.column, rect_.row + row);
     out.append(text->str, text->len);
     g_string_free(text, TRUE);
-    std::copy(reduced_.begin() + upper, reduced_.begin() + lower + width, shown_.begin() + upper);
+    std::copy(reduced_.begin() + upper, reduced_.begin() + upper + cellRow, shown_.begin() + upper);
     any = true;
   }
   return any;
@@ -192,21 +233,49 @@ bool ChafaScreen::RenderSymbols(std::string& out) {
 
 bool ChafaScreen::RenderPixels(std::string& out) {
   if (!whole_ && reduced_ == shown_) return false;
-  shown_ = reduced_;
-  for (size_t i = 0; i < reduced_.size(); ++i) {
-    bytes_[3 * i] = static_cast<uint8_t>(reduced_[i] >> 16);
-    bytes_[3 * i + 1] = static_cast<uint8_t>(reduced_[i] >> 8);
-    bytes_[3 * i + 2] = static_cast<uint8_t>(reduced_[i]);
+  // The next reduction writes every pixel of reduced_ anew: no copy needed.
+  shown_.swap(reduced_);
+  if (mode_ == PictureMode::Kitty) {
+    out += CursorTo(rect_.column, rect_.row);
+    kitty_.Show(shown_.data(), reducer_.Width(), reducer_.Height(), rect_.columns, rect_.rows, out);
+    return true;
+  }
+  if (mode_ == PictureMode::Sixels) {
+    // Only the rows of cells that changed: a sixel image starts at a cell.
+    const int width = reducer_.RunCount(), height = reducer_.Height();
+    int top = 0, bottom = height;
+    if (!whole_) {
+      const auto rowDiffers = [&](int y) {
+        const size_t at = static_cast<size_t>(y) * width;
+        return !std::equal(shown_.begin() + at, shown_.begin() + at + width, reduced_.begin() + at);
+      };
+      while (!rowDiffers(top)) ++top;  // some row differs: the pictures do
+      while (!rowDiffers(bottom - 1)) --bottom;
+    }
+    const int firstCell = top / cellHeight_;
+    const int firstRow = firstCell * cellHeight_;
+    const int endRow = std::min(height, (bottom + cellHeight_ - 1) / cellHeight_ * cellHeight_);
+    out += CursorTo(rect_.column, rect_.row + firstCell);
+    sixels_.Show(shown_.data() + static_cast<size_t>(firstRow) * width, reducer_.RunWidths(), endRow - firstRow,
+                 out);
+    return true;
+  }
+  out += CursorTo(rect_.column, rect_.row);
+  for (size_t i = 0; i < shown_.size(); ++i) {
+    bytes_[3 * i] = static_cast<uint8_t>(shown_[i] >> 16);
+    bytes_[3 * i + 1] = static_cast<uint8_t>(shown_[i] >> 8);
+    bytes_[3 * i + 2] = static_cast<uint8_t>(shown_[i]);
   }
   ChafaCanvas* canvas = canvases_.front();
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, bytes_.data(), reducer_.Width(), reducer_.Height(),
                                reducer_.Width() * 3);
   GString* text = chafa_canvas_print(canvas, info_);
-  out += CursorTo(rect_.column, rect_.row);
   out.append(text->str, text->len);
   g_string_free(text, TRUE);
   return true;
 }
+
+std::string ChafaScreen::Forget() const { return mode_ == PictureMode::Kitty ? KittyImage::Delete() : ""; }
 
 std::string ChafaScreen::ResetAttributes() const {
   gchar buf[CHAFA_TERM_SEQ_LENGTH_MAX];

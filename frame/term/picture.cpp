@@ -64,9 +64,23 @@ void MaxReducer::Resize(int sourceWidth, int width, int height) {
   height_ = height;
   Spans(width, sourceWidth, columnFirst_, columnLast_);
   Spans(height, kHeight, rowFirst_, rowLast_);
+  runs_.clear();
+  for (int x = 0; x < width; ++x) {
+    if (!runs_.empty() && runs_.back().first == columnFirst_[x] && runs_.back().last == columnLast_[x]) {
+      runs_.back().end = x + 1;
+    } else {
+      runs_.push_back({x, x + 1, columnFirst_[x], columnLast_[x]});
+    }
+  }
+  runWidths_.clear();
+  for (const Run& run : runs_) runWidths_.push_back(run.end - run.x);
 }
 
 void MaxReducer::Reduce(const uint32_t* rgb, uint32_t* out) const {
+  if (width_ == sourceWidth_ && height_ == kHeight) {  // as it is (kitty enlarges it itself)
+    std::copy(rgb, rgb + static_cast<size_t>(width_) * height_, out);
+    return;
+  }
   // The rows of each band first, byte by byte (a channel's maximum is its
   // byte's, and a loop over bytes vectorises), then the columns of each span.
   // The band is pixels, reached as bytes (which any object may be); not the
@@ -76,13 +90,48 @@ void MaxReducer::Reduce(const uint32_t* rgb, uint32_t* out) const {
   const auto* bytes = reinterpret_cast<const uint8_t*>(rgb);
   const int stride = sourceWidth_ * 4;
   for (int y = 0; y < height_; ++y) {
+    uint32_t* line = out + static_cast<size_t>(y) * width_;
+    // Enlarged, several output rows cover the same input rows: made once.
+    if (y > 0 && rowFirst_[y] == rowFirst_[y - 1] && rowLast_[y] == rowLast_[y - 1]) {
+      std::copy(line - width_, line, line);
+      continue;
+    }
     std::copy(rgb + rowFirst_[y] * sourceWidth_, rgb + (rowFirst_[y] + 1) * sourceWidth_, pixels);
     for (int sy = rowFirst_[y] + 1; sy < rowLast_[y]; ++sy) MaxBytes(band, bytes + sy * stride, stride);
-    uint32_t* line = out + static_cast<size_t>(y) * width_;
-    for (int x = 0; x < width_; ++x) {
-      uint32_t m = pixels[columnFirst_[x]];
-      for (int sx = columnFirst_[x] + 1; sx < columnLast_[x]; ++sx) m = MaxChannels(m, pixels[sx]);
-      line[x] = m;
+    for (const Run& run : runs_) {
+      uint32_t m = pixels[run.first];
+      for (int sx = run.first + 1; sx < run.last; ++sx) m = MaxChannels(m, pixels[sx]);
+      std::fill(line + run.x, line + run.end, m);
+    }
+  }
+}
+
+void MaxReducer::ReduceRuns(const uint32_t* rgb, uint32_t* out) {
+  // Each input row narrowed to the runs once, then the rows: an enlarged
+  // picture makes each input row once, not once for every row it covers.
+  const int n = RunCount();
+  narrow_.resize(static_cast<size_t>(kHeight) * n);
+  for (int sy = 0; sy < kHeight; ++sy) {
+    const uint32_t* pixels = rgb + sy * sourceWidth_;
+    uint32_t* line = &narrow_[static_cast<size_t>(sy) * n];
+    for (int i = 0; i < n; ++i) {
+      const Run& run = runs_[i];
+      uint32_t m = pixels[run.first];
+      for (int sx = run.first + 1; sx < run.last; ++sx) m = MaxChannels(m, pixels[sx]);
+      line[i] = m;
+    }
+  }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(narrow_.data());
+  for (int y = 0; y < height_; ++y) {
+    uint32_t* line = out + static_cast<size_t>(y) * n;
+    if (y > 0 && rowFirst_[y] == rowFirst_[y - 1] && rowLast_[y] == rowLast_[y - 1]) {
+      std::copy(line - n, line, line);
+      continue;
+    }
+    const uint32_t* first = &narrow_[static_cast<size_t>(rowFirst_[y]) * n];
+    std::copy(first, first + n, line);
+    for (int sy = rowFirst_[y] + 1; sy < rowLast_[y]; ++sy) {
+      MaxBytes(reinterpret_cast<uint8_t*>(line), bytes + static_cast<size_t>(sy) * n * 4, n * 4);
     }
   }
 }

@@ -37,13 +37,30 @@ class MaxReducer {
   // rgb: SourceWidth() x 200 input pixels; out: Width() x Height() pixels,
   // both row after row.
   void Reduce(const uint32_t* rgb, uint32_t* out) const;
+  // The same picture with each run of output columns that cover the same
+  // input columns (an enlarged picture's are several wide) as one value:
+  // out gets Height() rows of RunCount() values, run i RunWidths()[i]
+  // columns wide. Far less to make and to encode where the terminal takes
+  // runs (sixels).
+  void ReduceRuns(const uint32_t* rgb, uint32_t* out);
+  int RunCount() const { return static_cast<int>(runs_.size()); }
+  const std::vector<int>& RunWidths() const { return runWidths_; }
 
  private:
+
   int sourceWidth_ = 0;
   int width_ = 0;
   int height_ = 0;
   // The input span [first, last) behind each output column and row.
   std::vector<int> columnFirst_, columnLast_, rowFirst_, rowLast_;
+  // Output columns [x, end) that cover the same input columns: one pixel
+  // made for all of them (an enlarged picture has runs of them).
+  struct Run {
+    int x, end, first, last;
+  };
+  std::vector<Run> runs_;
+  std::vector<int> runWidths_;
+  std::vector<uint32_t> narrow_;  // ReduceRuns: each input row in runs
 };
 
 }  // namespace frame

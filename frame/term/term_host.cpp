@@ -71,12 +71,21 @@ TermHost::TermHost(View view, std::string_view name) : name_(name), start_(Monot
   if (const std::string problem = state_.Enter(in_, out_); !problem.empty()) {
     std::fprintf(stderr, "%s\n", problem.c_str());
   }
-  const CellSize size = ReadWindowSize(STDOUT_FILENO);
+  CellSize size = ReadWindowSize(STDOUT_FILENO);
+  // Once, at start: a terminal that answers nothing costs this wait once.
+  const TerminalAnswers answers =
+      AskTerminal(in_, out_, std::getenv("TERM"), size.cellWidth == 0, 100'000'000, typed_);
+  answeredCellWidth_ = answers.cellWidth;
+  answeredCellHeight_ = answers.cellHeight;
+  if (size.cellWidth == 0) {
+    size.cellWidth = answeredCellWidth_;
+    size.cellHeight = answeredCellHeight_;
+  }
   ChafaTermInfo* detected = chafa_term_db_detect(chafa_term_db_get_default(), environ);
-  const PictureMode mode = ChoosePictureMode(detected, std::getenv("COLORTERM"), size.cellWidth > 0);
+  const PictureMode mode = ChoosePictureMode(detected, std::getenv("COLORTERM"), size.cellWidth > 0, answers);
   chafa_term_info_unref(detected);
   info_ = TermInfoFor(mode, environ);
-  screen_ = std::make_unique<ChafaScreen>(info_, mode);
+  screen_ = std::make_unique<ChafaScreen>(info_, mode, LocaleIsUtf8());
   screen_->Resize(size.columns, size.rows, size.cellWidth, size.cellHeight);
   keys_ =
       std::make_unique<TermKeyDecoder>(std::getenv("TERM"), [this](const KeyPress& press) { return HostKey(press); });
@@ -96,8 +105,17 @@ TermHost::~TermHost() {
 uint64_t TermHost::Now() { return MonotonicNs() - start_; }
 
 void TermHost::ReadSize() {
-  const CellSize size = ReadWindowSize(STDOUT_FILENO);
+  CellSize size = ReadWindowSize(STDOUT_FILENO);
+  if (size.cellWidth == 0) {
+    size.cellWidth = answeredCellWidth_;
+    size.cellHeight = answeredCellHeight_;
+  }
   screen_->Resize(size.columns, size.rows, size.cellWidth, size.cellHeight);
+  dirty_ = havePicture_;
+}
+
+void TermHost::RedrawAll() {
+  screen_->Invalidate();
   dirty_ = havePicture_;
 }
 
@@ -143,14 +161,15 @@ void TermHost::SetVideoMode(VideoMode mode) {
     if (graphics_) return;
     graphics_ = true;
     TakeScreen(true);
-    state_.SetRestoreSequence(kCancel + screen_->ResetAttributes() + screen_->ShowCursor(true) + kAlternateScreenOff +
-                              kPopTitle);
+    state_.SetRestoreSequence(kCancel + screen_->Forget() + screen_->ResetAttributes() + screen_->ShowCursor(true) +
+                              kAlternateScreenOff + kPopTitle);
     Flush();
   } else {
     if (!graphics_) return;
     graphics_ = false;
     havePicture_ = dirty_ = false;
-    pending_ += screen_->ResetAttributes() + screen_->ShowCursor(true) + kAlternateScreenOff + kPopTitle;
+    pending_ += screen_->Forget() + screen_->ResetAttributes() + screen_->ShowCursor(true) + kAlternateScreenOff +
+                kPopTitle;
     Drain(500'000'000);
     // Written out in full, the screen is back; cut short, put it back at the end.
     if (pendingSent_ >= pending_.size()) state_.SetRestoreSequence("");
@@ -190,12 +209,14 @@ void TermHost::WritePending() {
 void TermHost::Flush() {
   WritePending();
   if (!pending_.empty() || !dirty_ || !graphics_) return;
+  const uint64_t now = Now();
+  if (now < nextPicture_) return;  // the wait wakes for it
   dirty_ = false;
   const size_t before = pending_.size();
-  const uint64_t now = Now();
   RenderView(view_, now, pixels_.data(), dac_.data(), picture_);
   viewChange_ = NextViewChange(view_, now);
   if (!screen_->Render(picture_, pending_)) return;
+  nextPicture_ = now + screen_->PictureInterval();
   if (presentLog_) {
     std::fprintf(presentLog_, "%llu %zu\n", static_cast<unsigned long long>(Now()), pending_.size() - before);
     std::fflush(presentLog_);
@@ -220,6 +241,10 @@ void TermHost::PollInput(InputSink& sink) {
   if (TerminalState::TakeSuspend()) Suspend();
   if (TerminalState::TakeContinued()) Continued(false);
   if (TerminalState::TakeResize()) ReadSize();
+  if (!typed_.empty()) {
+    keys_->Feed(typed_.data(), typed_.size(), Now(), sink);
+    typed_.clear();
+  }
   char buffer[256];
   for (;;) {
     const ssize_t n = ::read(in_, buffer, sizeof buffer);  // never waits: the settings say so
@@ -247,6 +272,7 @@ void TermHost::WaitUntil(uint64_t deadline, InputSink& sink) {
     // The wiggle turns to the other eye on a still frame too.
     const auto change = havePicture_ && graphics_ ? NextViewChange(view_, now) : std::nullopt;
     if (change) wake = std::min(wake, *change);
+    if (dirty_ && graphics_ && pending_.empty() && nextPicture_ > now) wake = std::min(wake, nextPicture_);
     pollfd fds[2] = {{in_, POLLIN, 0}, {out_, POLLOUT, 0}};
     const nfds_t count = pending_.empty() ? 1 : 2;
     const uint64_t left = wake - now;

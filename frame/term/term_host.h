@@ -39,6 +39,9 @@ class TermHost final : public Host {
   uint64_t Now() override;
   void WaitUntil(uint64_t deadline, InputSink& sink) override;
   void PollInput(InputSink& sink) override;
+  // Draws the whole picture anew at the next chance, as on a screen that
+  // has lost it (after the terminal was someone else's for a while).
+  void RedrawAll();
 
  private:
   void ReadSize();
@@ -75,6 +78,10 @@ class TermHost final : public Host {
   bool graphics_ = false;
   bool dirty_ = false;  // a picture waits to be drawn
   bool havePicture_ = false;
+  uint64_t nextPicture_ = 0;  // no picture drawn before (the screen's PictureInterval)
+  int answeredCellWidth_ = 0;  // the cell size the terminal answered, for when the ioctl lacks it
+  int answeredCellHeight_ = 0;
+  std::string typed_;  // keys that came in with the terminal's answers at start
   std::string pending_;
   size_t pendingSent_ = 0;
   std::array<uint8_t, 64000> pixels_{};

@@ -7,11 +7,25 @@
 #include "frame/terminal.h"
 
 namespace frame {
+namespace {
+
+// A terminal with no name, or one that says it moves no cursor and shows no
+// colour, gets no escape sequence at all: only why not, and what would do.
+std::string DumbTerminalProblem(const char* term) {
+  const std::string name = term ? term : "";
+  if (!name.empty() && name != "dumb") return {};
+  return std::string("this terminal cannot show the picture (") + (name.empty() ? "TERM is not set" : "TERM=dumb") +
+         "): run it in a terminal emulator such as xterm, kitty or mlterm, or where a display is (DISPLAY)";
+}
+
+}  // namespace
 
 std::string TerminalProblem() { return TermHost::CheckTerminal(); }
 
 int RunInTerminal(const Program& program, const HostOptions& options) {
-  if (const std::string problem = TerminalProblem(); !problem.empty()) {
+  std::string problem = TerminalProblem();
+  if (problem.empty()) problem = DumbTerminalProblem(std::getenv("TERM"));
+  if (!problem.empty()) {
     std::fprintf(stderr, "%s: %s\n", std::string(program.name).c_str(), problem.c_str());
     return 1;
   }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/term/vterm_screen.h"
@@ -15,6 +18,7 @@ using term_test::Colour;
 using term_test::VtermScreen;
 
 constexpr gunichar kUpper = 0x2580;
+constexpr gunichar kLower = 0x2584;
 
 // A known frame: black, with a few lone pixels through a small DAC.
 struct Frame {
@@ -42,6 +46,25 @@ ChafaTermInfo* InfoFor(PictureMode mode, std::string term = "TERM=xterm-256color
   gchar colorterm[] = "COLORTERM=truecolor";
   gchar* environment[] = {term.data(), mode == PictureMode::TrueColour ? colorterm : nullptr, nullptr};
   return TermInfoFor(mode, environment);
+}
+
+std::unique_ptr<ChafaScreen> NewScreen(PictureMode mode, bool utf8 = true, std::string term = "TERM=xterm-256color") {
+  ChafaTermInfo* info = InfoFor(mode, std::move(term));
+  auto screen = std::make_unique<ChafaScreen>(info, mode, utf8);
+  chafa_term_info_unref(info);
+  return screen;
+}
+
+// What a 40 x 15 screen writes for a frame with a red pixel in its top-left
+// corner and a blue one in its bottom-right.
+std::string DrawCorners(ChafaScreen& screen) {
+  screen.Resize(40, 15, 0, 0);
+  Frame frame;
+  frame.Set(0, 0, 1);
+  frame.Set(319, 199, 2);
+  std::string out;
+  EXPECT_TRUE(screen.Render(frame.View(), out));
+  return out;
 }
 
 struct Expected {
@@ -79,11 +102,11 @@ void ExpectCells(const VtermScreen& screen, const CellRect& rect, const std::vec
 }
 
 // A 50 x 15 terminal takes a 40 x 15 picture five columns in: 8 VGA columns
-// a cell, two halves of 6 2/3 rows each.
+// a cell, two halves of 6 2/3 rows each. A cell with one lit half draws that
+// half as the glyph's ink (a font's block that leaves a gap leaves it dark).
 TEST(ChafaScreen, DrawsTheExactCellsOfAKnownFrame) {
-  ChafaTermInfo* info = InfoFor(PictureMode::TrueColour);
-  ChafaScreen screen(info, PictureMode::TrueColour);
-  chafa_term_info_unref(info);
+  auto screenPtr = NewScreen(PictureMode::TrueColour);
+  ChafaScreen& screen = *screenPtr;
   screen.Resize(50, 15, 0, 0);
   ASSERT_EQ(screen.Rect(), (CellRect{5, 0, 40, 15}));
 
@@ -98,9 +121,9 @@ TEST(ChafaScreen, DrawsTheExactCellsOfAKnownFrame) {
   VtermScreen terminal(50, 15);
   terminal.Feed(out);
   std::vector<Expected> cells = {{5, 0, kUpper, 0xFF0000, 0},
-                                 {44, 14, kUpper, 0, 0x0000FF},
-                                 {25, 7, kUpper, 0, 0xFF5500},
-                                 {15, 3, kUpper, 0, 0x0000FF},
+                                 {44, 14, kLower, 0, 0x0000FF},
+                                 {25, 7, kLower, 0, 0xFF5500},
+                                 {15, 3, kLower, 0, 0x0000FF},
                                  {15, 4, kUpper, 0x0000FF, 0}};
   ExpectCells(terminal, screen.Rect(), cells);
 
@@ -132,15 +155,7 @@ TEST(ChafaScreen, DrawsTheExactCellsOfAKnownFrame) {
 TEST(ChafaScreen, Uses256ColoursWithoutTruecolour) {
   for (const char* term : {"TERM=xterm-256color", "TERM=linux"}) {
     SCOPED_TRACE(term);
-    ChafaTermInfo* info = InfoFor(PictureMode::Colours256, term);
-    ChafaScreen screen(info, PictureMode::Colours256);
-    chafa_term_info_unref(info);
-    screen.Resize(40, 15, 0, 0);
-    Frame frame;
-    frame.Set(0, 0, 1);
-    frame.Set(319, 199, 2);
-    std::string out;
-    ASSERT_TRUE(screen.Render(frame.View(), out));
+    const std::string out = DrawCorners(*NewScreen(PictureMode::Colours256, true, term));
     EXPECT_EQ(out.find("38;2;"), std::string::npos);
     VtermScreen terminal(40, 15);
     terminal.Feed(out);
@@ -154,9 +169,8 @@ TEST(ChafaScreen, Uses256ColoursWithoutTruecolour) {
 
 // After a resize the whole picture comes again, on a cleared screen.
 TEST(ChafaScreen, ResizeRedrawsEverything) {
-  ChafaTermInfo* info = InfoFor(PictureMode::TrueColour);
-  ChafaScreen screen(info, PictureMode::TrueColour);
-  chafa_term_info_unref(info);
+  auto screenPtr = NewScreen(PictureMode::TrueColour);
+  ChafaScreen& screen = *screenPtr;
   screen.Resize(40, 15, 0, 0);
   Frame frame;
   frame.Set(0, 0, 1);
@@ -174,9 +188,8 @@ TEST(ChafaScreen, ResizeRedrawsEverything) {
 // A pair of eye pictures takes the 8:3 shape, the left eye's (the red view,
 // in grey) on the left half, and comes back to 4:3 with the anaglyph.
 TEST(ChafaScreen, ShowsThePairsSideBySide) {
-  ChafaTermInfo* info = InfoFor(PictureMode::TrueColour);
-  ChafaScreen screen(info, PictureMode::TrueColour);
-  chafa_term_info_unref(info);
+  auto screenPtr = NewScreen(PictureMode::TrueColour);
+  ChafaScreen& screen = *screenPtr;
   screen.Resize(80, 20, 0, 0);
   Frame frame;
   frame.Set(0, 0, 1);      // red: the left eye's
@@ -186,14 +199,51 @@ TEST(ChafaScreen, ShowsThePairsSideBySide) {
   ASSERT_EQ(screen.Rect(), (CellRect{0, 2, 80, 15}));
   VtermScreen terminal(80, 20);
   terminal.Feed(out);
-  ExpectCells(terminal, screen.Rect(), {{0, 2, kUpper, 0xFFFFFF, 0}, {79, 16, kUpper, 0, 0xFFFFFF}});
+  ExpectCells(terminal, screen.Rect(), {{0, 2, kUpper, 0xFFFFFF, 0}, {79, 16, kLower, 0, 0xFFFFFF}});
   out.clear();
   ASSERT_TRUE(screen.Render(frame.View(frame::View::Cross), out));
   terminal.Feed(out);
-  ExpectCells(terminal, screen.Rect(), {{40, 2, kUpper, 0xFFFFFF, 0}, {39, 16, kUpper, 0, 0xFFFFFF}});
+  ExpectCells(terminal, screen.Rect(), {{40, 2, kUpper, 0xFFFFFF, 0}, {39, 16, kLower, 0, 0xFFFFFF}});
   out.clear();
   ASSERT_TRUE(screen.Render(frame.View(), out));
   EXPECT_EQ(screen.Rect(), (CellRect{13, 0, 53, 20}));
+}
+
+// Both halves lit: the lighter one is the ink, whichever half it is.
+TEST(ChafaScreen, DrawsTheLighterHalfAsInk) {
+  auto screenPtr = NewScreen(PictureMode::TrueColour);
+  ChafaScreen& screen = *screenPtr;
+  screen.Resize(40, 15, 0, 0);
+  Frame frame;
+  frame.SetDac(4, 20, 0, 0);  // dark red: 81, 0, 0
+  for (int x = 0; x < 8; ++x) {
+    frame.Set(x, 0, 4);   // cell 0: dark red above ...
+    frame.Set(x, 10, 1);  // ... bright red below
+    frame.Set(8 + x, 0, 1);
+    frame.Set(8 + x, 10, 4);
+  }
+  std::string out;
+  ASSERT_TRUE(screen.Render(frame.View(), out));
+  VtermScreen terminal(40, 15);
+  terminal.Feed(out);
+  EXPECT_EQ(terminal.At(0, 0).character, kLower);
+  EXPECT_EQ(Packed(terminal.At(0, 0).fg), 0xFF0000u);
+  EXPECT_EQ(Packed(terminal.At(0, 0).bg), 0x510000u);
+  EXPECT_EQ(terminal.At(1, 0).character, kUpper);
+  EXPECT_EQ(Packed(terminal.At(1, 0).fg), 0xFF0000u);
+}
+
+// Without UTF-8 no byte above ASCII: each cell one picture row, a space in
+// its colour.
+TEST(ChafaScreen, DrawsSpacesInColourWithoutUtf8) {
+  const std::string out = DrawCorners(*NewScreen(PictureMode::TrueColour, false));
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+  VtermScreen terminal(40, 15);
+  terminal.Feed(out);
+  for (const auto& [column, row, colour] : {std::tuple{0, 0, 0xFF0000u}, {39, 14, 0x0000FFu}, {20, 7, 0u}}) {
+    EXPECT_EQ(terminal.At(column, row).character, U' ');
+    EXPECT_EQ(Packed(terminal.At(column, row).bg), colour) << column << "," << row;
+  }
 }
 
 // Where the terminal shows images, the picture is one, placed at its cell
@@ -220,6 +270,12 @@ TEST(ChafaScreen, DrawsAnImageInPixelModes) {
   EXPECT_NE(out.find("\x1b\\", sixels), std::string::npos);
   out.clear();
   EXPECT_FALSE(screen.Render(frame.View(), out));
+
+  // One pixel more: only the rows of cells it is in, from the first of them.
+  frame.Set(160, 100, 2);  // picture row 240 of 480: cell row 15
+  ASSERT_TRUE(screen.Render(frame.View(), out));
+  EXPECT_EQ(out.find("\x1b[16;11H"), 0u) << out.substr(0, 20);
+  EXPECT_NE(out.find("\"1;1;640;16"), std::string::npos) << out.substr(0, 40);
 }
 
 TEST(ChoosePictureMode, PixelsWhereShownElseTruecolourWhereSaidElse256) {
@@ -240,13 +296,26 @@ TEST(ChoosePictureMode, PixelsWhereShownElseTruecolourWhereSaidElse256) {
       {"TERM=xterm-256color", nullptr, false, PictureMode::Colours256},
       {"TERM=linux", nullptr, false, PictureMode::Colours256},
   };
-  for (const Case& c : cases) {
+  // What the terminal answered counts over its description.
+  const TerminalAnswers sixels{true, true, false, 0, 0}, kitty{true, false, true, 6, 13}, neither{true, false, false, 0, 0};
+  const std::vector<std::pair<Case, TerminalAnswers>> answered = {
+      {{"TERM=xterm", nullptr, true, PictureMode::Sixels}, sixels},
+      {{"TERM=xterm", "truecolor", false, PictureMode::TrueColour}, sixels},
+      {{"TERM=tmux-256color", nullptr, true, PictureMode::Kitty}, kitty},
+      {{"TERM=xterm-kitty", "truecolor", true, PictureMode::TrueColour}, neither},
+      {{"TERM=mlterm", nullptr, true, PictureMode::Colours256}, neither},
+  };
+  std::vector<std::pair<Case, TerminalAnswers>> all;
+  for (const Case& c : cases) all.push_back({c, TerminalAnswers{}});
+  all.insert(all.end(), answered.begin(), answered.end());
+  for (const auto& [c, answers] : all) {
     std::string term = c.term;
     gchar* environment[] = {term.data(), nullptr};
     ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environment);
-    EXPECT_EQ(PictureModeName(ChoosePictureMode(info, c.colorterm, c.cellPixels)), PictureModeName(c.expected))
+    EXPECT_EQ(PictureModeName(ChoosePictureMode(info, c.colorterm, c.cellPixels, answers)),
+              PictureModeName(c.expected))
         << c.term << " COLORTERM=" << (c.colorterm ? c.colorterm : "") << (c.cellPixels ? " with" : " without")
-        << " cell pixels";
+        << " cell pixels" << (answers.answered ? ", answered" : "");
     chafa_term_info_unref(info);
   }
 }

@@ -5,6 +5,8 @@
 //   pane_check extent FILE COLUMNS ROWS     the first column, first row and number of rows of cells not
 //                                           in the terminal's own background (a capture pads each row's
 //                                           end in the colours it ends with, so no last column)
+//   pane_check halves FILE COLUMNS ROWS     how many half-block cells have one lit half, and how many of
+//                                           those draw the dark half as the glyph's ink over a lit background
 //   pane_check png FILE COLUMNS ROWS OUT    the cells as a picture, 8 x 16 pixels each
 #include <png.h>
 
@@ -48,6 +50,22 @@ int Colours(const term_test::VtermScreen& screen) {
     }
   }
   std::printf("red %ld blue %ld cyan %ld grey %ld\n", red, blue, cyan, grey);
+  return 0;
+}
+
+int Halves(const term_test::VtermScreen& screen) {
+  const auto lit = [](const term_test::Colour& c) { return !c.isDefault && c.r + c.g + c.b >= 48; };
+  long one = 0, darkInk = 0;
+  for (int row = 0; row < screen.Rows(); ++row) {
+    for (int column = 0; column < screen.Columns(); ++column) {
+      const term_test::Cell cell = screen.At(column, row);
+      if (cell.character != 0x2580 && cell.character != 0x2584) continue;
+      if (lit(cell.Upper()) == lit(cell.Lower())) continue;
+      ++one;
+      darkInk += !lit(cell.fg);
+    }
+  }
+  std::printf("%ld %ld\n", one, darkInk);
   return 0;
 }
 
@@ -118,7 +136,7 @@ int Png(const term_test::VtermScreen& screen, const char* out) {
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
-  if (!(((what == "scene" || what == "colours" || what == "extent") && argc == 5) || (what == "png" && argc == 6))) {
+  if (!(((what == "scene" || what == "colours" || what == "extent" || what == "halves") && argc == 5) || (what == "png" && argc == 6))) {
     std::fprintf(stderr, "usage: pane_check scene|colours|extent FILE COLUMNS ROWS | png FILE COLUMNS ROWS OUT\n");
     return 2;
   }
@@ -130,5 +148,6 @@ int main(int argc, char** argv) {
   screen.Feed(capture, /*newlines=*/true);
   if (what == "colours") return Colours(screen);
   if (what == "extent") return Extent(screen);
+  if (what == "halves") return Halves(screen);
   return what == "scene" ? Scene(screen) : Png(screen, argv[5]);
 }

@@ -76,5 +76,29 @@ TEST(MaxReducer, TakesTheBrightestOfEachChannel) {
   EXPECT_EQ(out[160], 0u);
 }
 
+// In runs, the picture is the same one: each run widened to its columns
+// gives Reduce's pixels, enlarged, shrunk, or both at once.
+TEST(MaxReducer, RunsWidenToTheSamePicture) {
+  std::vector<uint32_t> picture(64000);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = (i * 2654435761u >> 7) % 13 == 0 ? 0x10305 * (i % 37) : 0;
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{933, 702}, {798, 600}, {133, 100}, {1000, 90}, {7, 5}}) {
+    MaxReducer reducer;
+    reducer.Resize(320, w, h);
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h), runs(static_cast<size_t>(reducer.RunCount()) * h);
+    reducer.Reduce(picture.data(), pixels.data());
+    reducer.ReduceRuns(picture.data(), runs.data());
+    std::vector<uint32_t> widened;
+    for (int y = 0; y < h; ++y) {
+      for (int i = 0; i < reducer.RunCount(); ++i) {
+        widened.insert(widened.end(), reducer.RunWidths()[i], runs[static_cast<size_t>(y) * reducer.RunCount() + i]);
+      }
+    }
+    EXPECT_EQ(widened, pixels) << w << " x " << h;
+    if (w > 320) {
+      EXPECT_LT(reducer.RunCount(), w) << "an enlarged picture's columns come in runs";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace frame

@@ -11,6 +11,11 @@
 #             (SIGUSR1, SIGPIPE, SIGXCPU, SIGQUIT, SIGSEGV, ...): that signal's own death
 #   error     skull_view without its point file: 2, the report on the screen
 #   resize    the picture follows the terminal's size: 4:3, centred, all of it drawn anew
+#   plain     no picture where TERM is dumb or unset: one line, exit 1, no
+#             escape sequence; a locale that is not UTF-8: a picture with no
+#             byte beyond ASCII
+#   halves    a cell with one lit half draws it as the glyph's ink over the dark
+#             half (cube_spin, star_circle, skull_view)
 #   views     Ctrl+F6 shows the next view (red-cyan: cyan for blue), Ctrl+Shift+F6
 #             the one before, each named in the title; the program never sees
 #             them (point_wave, which ends on any key, goes on); --view; the
@@ -97,6 +102,8 @@ stty -g >"$RUN/after"
 exec sleep 600
 SCRIPT
   new_pane "$tag"
+  # OUTPUT, when set, is a file that gets every byte written to the pane.
+  if [ -n "${OUTPUT:-}" ]; then tm pipe-pane -o "cat >>'$OUTPUT'"; fi
   touch "$RUN/go"
   wait_for "$RUN/pid" $PATIENCE || fail "$name did not start"
   PID=$(cat "$RUN/pid")
@@ -310,6 +317,39 @@ case $CASE in
     expect_scene cube_spin
     tm send-keys Escape
     ended 0 banner
+    ;;
+  plain)
+    for variables in "TERM=dumb" "-u TERM"; do
+      rc=0
+      script -q -e -c "env -u DISPLAY $variables $BUILD/cube_spin" "$WORK/typescript" </dev/null >/dev/null 2>&1 || rc=$?
+      [ "$rc" = 1 ] || fail "$variables: exit code $rc, not 1"
+      sed '/^Script started/d; /^Script done/d; /^$/d' "$WORK/typescript" >"$WORK/said"
+      [ "$(wc -l <"$WORK/said")" = 1 ] || fail "$variables: not one line: $(cat "$WORK/said")"
+      grep -q "cannot show the picture" "$WORK/said" || fail "$variables: $(cat "$WORK/said")"
+      ! grep -q $'\x1b' "$WORK/said" || fail "$variables: an escape sequence written"
+    done
+    VARIABLES="LC_ALL=C"
+    OUTPUT=$WORK/c_locale.out
+    start cube_spin c_locale
+    expect_scene cube_spin
+    tm send-keys Escape
+    ended 0 banner
+    # The picture's bytes: from the alternate screen on to its end.
+    perl -0777 -ne 'print $1 if /\e\[\?1049h(.*)\e\[\?1049l/s' "$OUTPUT" >"$WORK/picture"
+    [ -s "$WORK/picture" ] || fail "no picture written in the C locale"
+    ! LC_ALL=C grep -q $'[\x80-\xff]' "$WORK/picture" || fail "bytes beyond ASCII in the picture in the C locale"
+    ;;
+  halves)
+    for name in cube_spin star_circle skull_view; do
+      start "$name" "halves_$name"
+      expect_scene "$name"
+      read -r one dark < <("$BUILD/pane_check" halves "$WORK/pane.txt" "$COLUMNS_" "$ROWS_")
+      echo "$name: $one cells with one lit half, $dark of them drawn dark ink on lit"
+      [ "$one" -gt 0 ] || fail "$name: no cell with one lit half"
+      [ "$dark" -eq 0 ] || fail "$name: $dark cells draw dark ink over a lit background"
+      tm send-keys C-c
+      ended 255 nobanner
+    done
     ;;
   views)
     start cube_spin views
