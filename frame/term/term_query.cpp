@@ -56,8 +56,11 @@ Kind KindOf(const std::string& s) {
 std::string TerminalQuestions(const char* term, bool askCellSize) {
   std::string questions;
   const std::string name = term ? term : "";
-  // The Linux console knows no APC and would show the question as text.
-  if (name.rfind("linux", 0) != 0) questions += kKittyQuestion;
+  // The Linux console knows no APC and would show the question as text;
+  // tmux and screen take an APC string as the window's title, and pass no
+  // kitty image on anyway.
+  const bool noApc = name.starts_with("linux") || name.starts_with("tmux") || name.starts_with("screen");
+  if (!noApc) questions += kKittyQuestion;
   if (askCellSize) questions += kCellSizeQuestion;
   return questions + kAttributesQuestion;
 }

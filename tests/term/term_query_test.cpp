@@ -50,12 +50,15 @@ TEST(AnswerReader, ReadsTheAnswersAndKeepsTheKeys) {
   }
 }
 
-TEST(TerminalQuestions, AttributesLastAndNoKittyQuestionOnTheConsole) {
+TEST(TerminalQuestions, AttributesLastAndNoKittyQuestionWhereItWouldShow) {
   const std::string xterm = TerminalQuestions("xterm", true);
   EXPECT_NE(xterm.find("\x1b_G"), std::string::npos);
   EXPECT_NE(xterm.find("\x1b[16t"), std::string::npos);
   EXPECT_EQ(xterm.rfind("\x1b[c"), xterm.size() - 3);
-  EXPECT_EQ(TerminalQuestions("linux", false), "\x1b[c");
+  // The console would print it; tmux and screen would make it the title.
+  for (const char* term : {"linux", "tmux-256color", "screen", "screen.xterm-256color"}) {
+    EXPECT_EQ(TerminalQuestions(term, false), "\x1b[c") << term;
+  }
 }
 
 // On a pseudo-terminal: a terminal that answers at once ends the wait at
