@@ -44,6 +44,10 @@ ROWS_=50
 BANNER="Written in a fit of 3D experimentation in 1993."
 PATIENCE=30
 unset DISPLAY
+# The pictures are read as half blocks, which need a UTF-8 locale; a machine
+# may have none set (the plain case sets its own).
+export LANG=C.UTF-8
+unset LC_ALL LC_CTYPE
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 cleanup() {
