@@ -114,11 +114,6 @@ void TermHost::ReadSize() {
   dirty_ = havePicture_;
 }
 
-void TermHost::RedrawAll() {
-  screen_->Invalidate();
-  dirty_ = havePicture_;
-}
-
 bool TermHost::HostKey(const KeyPress& press) {
   const int step = ViewStepOf(press);
   if (step == 0) return false;

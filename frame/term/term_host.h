@@ -39,9 +39,6 @@ class TermHost final : public Host {
   uint64_t Now() override;
   void WaitUntil(uint64_t deadline, InputSink& sink) override;
   void PollInput(InputSink& sink) override;
-  // Draws the whole picture anew at the next chance, as on a screen that
-  // has lost it (after the terminal was someone else's for a while).
-  void RedrawAll();
 
  private:
   void ReadSize();
