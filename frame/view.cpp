@@ -99,6 +99,10 @@ std::string_view ViewNames() {
   return names;
 }
 
+std::string ViewTitle(std::string_view program, View view) {
+  return std::string(program) + " (" + std::string(ViewName(view)) + ")";
+}
+
 std::string_view ViewDescription(View view) {
   switch (view) {
     case View::Anaglyph:

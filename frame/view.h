@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,10 @@ std::string_view ViewNames();
 
 // What the view is for, in a few words: for help texts and view pickers.
 std::string_view ViewDescription(View view);
+
+// A program shown in a view, as a window's or a terminal's title names it:
+// "cube_spin (anaglyph)".
+std::string ViewTitle(std::string_view program, View view);
 
 View NextView(View view);
 View PreviousView(View view);

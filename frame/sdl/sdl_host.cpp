@@ -160,7 +160,7 @@ void SdlHost::OpenWindow() {
 
 void SdlHost::ShowTitle() {
   if (!window_) return;
-  std::string title = name_ + " (" + std::string(ViewName(picture_.GetView())) + ")";
+  std::string title = ViewTitle(name_, picture_.GetView());
   if (!notice_.empty()) title += " - " + notice_;
   SDL_SetWindowTitle(window_, title.c_str());
 }

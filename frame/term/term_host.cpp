@@ -123,7 +123,7 @@ bool TermHost::HostKey(const KeyPress& press) {
   return true;
 }
 
-std::string TermHost::Title() const { return "\x1b]2;" + name_ + " (" + std::string(ViewName(view_)) + ")\x07"; }
+std::string TermHost::Title() const { return "\x1b]2;" + ViewTitle(name_, view_) + "\x07"; }
 
 void TermHost::TakeScreen(bool pushTitle) {
   pending_ += kAlternateScreenOn + screen_->ShowCursor(false) + (pushTitle ? kPushTitle : "") + Title();
