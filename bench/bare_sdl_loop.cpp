@@ -8,8 +8,10 @@
 //             stretched into the window's own pixels, no renderer (the
 //             cheapest SDL offers: a scaled blit cannot convert formats, so
 //             the conversion is a blit of its own)
+//   sleep     no window and no picture: only the sleep to each frame's time,
+//             the floor under any program that wakes at that rate
 //
-//   bare_sdl_loop INTERVAL_NS SECONDS [LOG [renderer|surface [WxH|fullscreen]]]
+//   bare_sdl_loop INTERVAL_NS SECONDS [LOG [renderer|surface|sleep [WxH|fullscreen]]]
 // LOG gets the time of every present, nanoseconds from the start, one a line.
 // The window is 960 x 720 unless WxH says otherwise; fullscreen covers the
 // display (a window at its origin, its size: no window manager need act on
@@ -36,14 +38,24 @@ int Fail(const char* what) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: bare_sdl_loop INTERVAL_NS SECONDS [LOG [renderer|surface [WxH|fullscreen]]]\n");
+    std::fprintf(stderr, "usage: bare_sdl_loop INTERVAL_NS SECONDS [LOG [renderer|surface|sleep [WxH|fullscreen]]]\n");
     return 2;
   }
   const auto interval = std::chrono::nanoseconds(std::strtoull(argv[1], nullptr, 10));
   const double seconds = std::atof(argv[2]);
   std::FILE* log = argc > 3 ? std::fopen(argv[3], "w") : nullptr;
-  const bool surfaceMode = argc > 4 && std::string(argv[4]) == "surface";
+  const std::string step = argc > 4 ? argv[4] : "renderer";
+  const bool surfaceMode = step == "surface";
   const std::string size = argc > 5 ? argv[5] : "960x720";
+  if (step == "sleep") {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto next = start + interval; next - start < std::chrono::duration<double>(seconds); next += interval) {
+      std::this_thread::sleep_until(next);
+      if (log) std::fprintf(log, "%lld\n", static_cast<long long>((std::chrono::steady_clock::now() - start).count()));
+    }
+    if (log) std::fclose(log);
+    return 0;
+  }
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail("SDL_Init");
   int w = 960, h = 720, x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;

@@ -17,7 +17,9 @@
 # of the program (client) and of its X server (x), of the yardstick and of
 # the base; ratio is (client + x) over the yardstick's (client + x), base_ratio
 # the same for the base; c_ratio the clients alone; fps the program's
-# presents a second (ANAGLYPH_PRESENT_LOG). Every X server's screen is grabbed
+# presents a second (ANAGLYPH_PRESENT_LOG); floor the CPU of a process that
+# does nothing but sleep to each of the program's frame times (bare_sdl_loop's
+# sleep step, no window), the least that waking at that rate costs here. Every X server's screen is grabbed
 # at the end of its case: one that shows nothing fails the script, since a
 # loop that draws nothing measures nothing. Noisy while the machine is busy:
 # the ratios, taken side by side, hold steadier than the times.
@@ -55,7 +57,7 @@ launch() {
 # await_window DISPLAY NAME: the window's id, once it shows; it gets the keyboard.
 await_window() {
   local win= i
-  for i in $(seq 100); do
+  for i in $(seq 300); do
     win=$(DISPLAY=$1 xdotool search --onlyvisible --name "^$2" 2>/dev/null | head -1) || true
     [ -n "$win" ] && break
     sleep 0.1
@@ -80,8 +82,8 @@ presents_per_s() {  # LOG FROM_NS TO_NS
   awk -v from="$2" -v to="$3" '$1 >= from && $1 < to { n++ } END { printf "%.1f", n * 1e9 / (to - from) }' "$1"
 }
 
-printf '%-22s %-10s | %8s %8s | %8s %8s | %6s %6s | %8s %8s %6s | %6s | %s\n' case size client x \
-  yard yard_x ratio c_ratio base base_x base_r fps "drawn (program yardstick base)"
+printf '%-22s %-10s | %8s %8s | %8s %8s | %6s %6s | %8s %8s %6s | %6s | %6s | %s\n' case size client x \
+  yard yard_x ratio c_ratio base base_x base_r floor fps "drawn (program yardstick base)"
 for entry in "${CASES[@]}"; do
   IFS=: read -r name interval what <<<"$entry"
   label=$name${what:+ $what}
@@ -112,6 +114,9 @@ for entry in "${CASES[@]}"; do
       2>"$WORK/yard.err" &
     yard=$!
     started $yard
+    "$BUILD/bare_sdl_loop" "$interval" $((SECONDS_RUN + 3)) "$WORK/floor.log" sleep &
+    floor=$!
+    started $floor
     base=
     if [ -n "$BASE" ]; then
       launch "$db" "$dir" "$WORK/base.log" "$BASE/$name" "${options[@]}"
@@ -127,9 +132,9 @@ for entry in "${CASES[@]}"; do
     t0=$(date +%s%N)
     unset c0 c1
     declare -A c0=() c1=()
-    for p in $pid $xp $yard $xy $base $xb; do c0[$p]=$(cpu_ns $p); done
+    for p in $pid $xp $yard $xy $base $xb $floor; do c0[$p]=$(cpu_ns $p); done
     sleep "$SECONDS_RUN"
-    for p in $pid $xp $yard $xy $base $xb; do c1[$p]=$(cpu_ns $p); done
+    for p in $pid $xp $yard $xy $base $xb $floor; do c1[$p]=$(cpu_ns $p); done
     t1=$(date +%s%N)
     SHOTS=
     drawn "$dp" program
@@ -141,18 +146,20 @@ for entry in "${CASES[@]}"; do
     ms() { awk -v a="$1" -v b="$2" -v s="$SECONDS_RUN" 'BEGIN { printf "%.2f", (b - a) / 1e6 / s }'; }
     client=$(ms "${c0[$pid]}" "${c1[$pid]}") x=$(ms "${c0[$xp]}" "${c1[$xp]}")
     yc=$(ms "${c0[$yard]}" "${c1[$yard]}") yx=$(ms "${c0[$xy]}" "${c1[$xy]}")
+    fc=$(ms "${c0[$floor]}" "${c1[$floor]}")
     bc=- bx=- br=-
     if [ -n "$BASE" ]; then
       bc=$(ms "${c0[$base]}" "${c1[$base]}") bx=$(ms "${c0[$xb]}" "${c1[$xb]}")
       br=$(awk -v a="$bc" -v b="$bx" -v c="$yc" -v d="$yx" 'BEGIN { printf "%.2f", (a + b) / (c + d) }')
     fi
     awk -v l="$label" -v z="$size" -v a="$client" -v b="$x" -v c="$yc" -v d="$yx" -v e="$bc" -v f="$bx" \
-      -v g="$br" -v fps="$fps" -v s="$SHOTS" 'BEGIN {
-        printf "%-22s %-10s | %8.2f %8.2f | %8.2f %8.2f | %6.2f %6.2f | %8s %8s %6s | %6s | %s\n", l, z, a, b, c, d,
-          (a + b) / (c + d), a / c, e, f, g, fps, s }'
+      -v g="$br" -v h="$fc" -v fps="$fps" -v s="$SHOTS" 'BEGIN {
+        printf "%-22s %-10s | %8.2f %8.2f | %8.2f %8.2f | %6.2f %6.2f | %8s %8s %6s | %6.2f | %6s | %s\n", l, z, a, b, c, d,
+          (a + b) / (c + d), a / c, e, f, g, h, fps, s }'
     for p in $pid $base; do kill -TERM "$p" 2>/dev/null || true; done
     for p in $pid $base; do wait "$p" 2>/dev/null || true; done
     wait $yard || { echo "the yardstick failed beside $label:" >&2; cat "$WORK/yard.err" >&2; exit 1; }
+    wait $floor || { echo "the floor's sleep loop failed beside $label" >&2; exit 1; }
     for p in $xp $xy $xb; do kill "$p" 2>/dev/null || true; done
     for p in $xp $xy $xb; do wait "$p" 2>/dev/null || true; done
   done

@@ -137,9 +137,12 @@ void SharpScaler::Resize(int w, int h, int sourceWidth, int sourceHeight, bool e
     rows_ = Taps(sourceHeight, h);
   }
   firstY_.assign(201, h);  // drawing only what changed: 200 rows shown row by row
+  endY_.assign(201, h);
   if (sourceHeight == 200 && !eyeRows) {
     for (int y = h - 1; y >= 0; --y) {
-      for (int r = 0; r <= rows_[static_cast<size_t>(y)].b; ++r) firstY_[static_cast<size_t>(r)] = y;
+      const Tap& tap = rows_[static_cast<size_t>(y)];
+      for (int r = 0; r <= tap.b; ++r) firstY_[static_cast<size_t>(r)] = y;
+      for (int r = 0; r < tap.a; ++r) endY_[static_cast<size_t>(r)] = y;
     }
   }
   wide_.assign(static_cast<size_t>(w) * sourceHeight, 0);
@@ -194,46 +197,17 @@ std::vector<ScaledRect> SharpScaler::ScaleAll(const uint8_t* pixels, const uint3
   return {ScaledRect{0, 0, width_, height_}};
 }
 
-namespace {
-
-// The next of two rows' changed columns (each in order), taken once where
-// both rows have it; the rows must not both be at their ends.
-int NextOfEither(const uint16_t*& pa, const uint16_t* ea, const uint16_t*& pb, const uint16_t* eb) {
-  if (pb == eb || (pa != ea && *pa < *pb)) return *pa++;
-  if (pa != ea && *pa == *pb) ++pa;
-  return *pb++;
-}
-
-// Screen row target's pixels of the picture columns changed in either of the
-// two picture rows it shows (ca, cb: each row's changed columns in order),
-// each once, at K screen pixels a picture pixel; at(c) is the colour of
-// column c on this row.
-template <int K, typename At>
-void DrawColumns(const uint16_t* pa, const uint16_t* ea, const uint16_t* pb, const uint16_t* eb, uint32_t* target,
-                 int k, At&& at) {
-  while (pa != ea || pb != eb) {
-    const int c = NextOfEither(pa, ea, pb, eb);
-    const uint32_t colour = at(c);
-    if constexpr (K > 0) {
-      for (int j = 0; j < K; ++j) target[K * c + j] = colour;
-    } else {
-      std::fill_n(target + k * c, k, colour);
-    }
-  }
-}
-
-}  // namespace
-
-// Only the changed pixels, each through the colours as it is drawn; each
-// screen row that shows one draws it there, once: at a whole number of screen
+// Only the changed pixels, each through the colours once, then drawn on
+// each screen row that shows its picture row: at a whole number of screen
 // pixels across as that many copies, else only the screen columns that take
-// from it. The picture's rows in colour are kept as they are for a whole
-// drawing (which makes them anew) and for the columns that mix neighbours.
+// from it. A screen row that straddles two picture rows mixes them, and one
+// changed in both is drawn for each, the same both times. The picture's
+// rows in colour are kept as they are, for a whole drawing (which makes them
+// anew) and for the pixels that mix with their neighbours.
 std::vector<ScaledRect> SharpScaler::ScaleChanged(const uint8_t* pixels, const uint32_t* colours, void* out, int pitch,
                                                   const ChangedPixels& changed) {
   const size_t source = static_cast<size_t>(sourceWidth_);
   const int across = changed.BlocksPerRow();
-  const bool whole = wholeFactor_ > 0;
   changed_.clear();
   int row = 0;
   rowStart_[0] = 0;
@@ -245,66 +219,56 @@ std::vector<ScaledRect> SharpScaler::ScaleChanged(const uint8_t* pixels, const u
     for (uint32_t bits = mask; bits; bits &= bits - 1) {
       const int c = c0 + std::countr_zero(bits);
       changed_.push_back(static_cast<uint16_t>(c));
-      if (!whole) narrow[c] = colours[in[c]];
+      narrow[c] = colours[in[c]];
     }
   });
   for (; row < 200; ++row) rowStart_[row + 1] = static_cast<uint32_t>(changed_.size());
   if (changed_.empty()) return {};
-  // A whole drawing next time finds the rows in colour as they are now.
-  if (whole) {
-    for (int y = 0; y < 200; ++y) {
-      for (uint32_t i = rowStart_[y]; i < rowStart_[y + 1]; ++i) {
-        narrow_[source * y + changed_[i]] = colours[pixels[source * y + changed_[i]]];
-      }
-    }
-  }
 
-  for (int y = 0; y < height_; ++y) {
-    const Tap& t = rows_[static_cast<size_t>(y)];
-    const uint16_t *pa = changed_.data() + rowStart_[t.a], *ea = changed_.data() + rowStart_[t.a + 1];
-    const uint16_t *pb = changed_.data() + rowStart_[t.b], *eb = changed_.data() + rowStart_[t.b + 1];
-    if (t.a == t.b) pb = eb;
-    if (pa == ea && pb == eb) continue;
-    auto* target = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + static_cast<size_t>(y) * pitch);
-    if (whole) {
-      const uint8_t* a = pixels + source * t.a;
-      const uint8_t* b = pixels + source * t.b;
+  for (int r = 0; r < 200; ++r) {
+    const uint16_t* first = changed_.data() + rowStart_[r];
+    const uint16_t* end = changed_.data() + rowStart_[r + 1];
+    if (first == end) continue;
+    for (int y = firstY_[static_cast<size_t>(r)]; y < endY_[static_cast<size_t>(r)]; ++y) {
+      const Tap& t = rows_[static_cast<size_t>(y)];
+      auto* target = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + static_cast<size_t>(y) * pitch);
+      const uint32_t* a = narrow_.data() + source * t.a;
+      const uint32_t* b = narrow_.data() + source * t.b;
       // The picture's colour at column c on this screen row, mixed down as the whole picture's is.
-      const auto at = [&](int c) {
-        return t.weight == 256 ? colours[a[c]] : Mix(colours[a[c]], colours[b[c]], t.weight);
-      };
+      const auto at = [&](int c) { return t.weight == 256 ? a[c] : Mix(a[c], b[c], t.weight); };
       switch (wholeFactor_) {
-        case 2:
-          DrawColumns<2>(pa, ea, pb, eb, target, 2, at);
+        case 0:
+          for (const uint16_t* p = first; p != end; ++p) {
+            for (int x = FirstColumn(*p), x1 = EndColumn(*p + 1); x < x1; ++x) {
+              const Tap& column = columns_[static_cast<size_t>(x)];
+              target[x] = column.weight == 256 ? at(column.a) : Mix(at(column.a), at(column.b), column.weight);
+            }
+          }
           break;
-        case 3:
-          DrawColumns<3>(pa, ea, pb, eb, target, 3, at);
-          break;
-        case 4:
-          DrawColumns<4>(pa, ea, pb, eb, target, 4, at);
+        case 3:  // the default window
+          for (const uint16_t* p = first; p != end; ++p) std::fill_n(target + 3 * *p, 3, at(*p));
           break;
         default:
-          DrawColumns<0>(pa, ea, pb, eb, target, wholeFactor_, at);
+          for (const uint16_t* p = first; p != end; ++p) std::fill_n(target + wholeFactor_ * *p, wholeFactor_, at(*p));
       }
-      continue;
-    }
-    const uint32_t* a = narrow_.data() + source * t.a;
-    const uint32_t* b = narrow_.data() + source * t.b;
-    const auto at = [&](int c) { return t.weight == 256 ? a[c] : Mix(a[c], b[c], t.weight); };
-    int drawnTo = 0;  // screen columns before this are drawn already
-    // The columns changed in either picture row, in order, each once.
-    while (pa != ea || pb != eb) {
-      const int c = NextOfEither(pa, ea, pb, eb);
-      const int x1 = EndColumn(c + 1);
-      for (int x = std::max(FirstColumn(c), drawnTo); x < x1; ++x) {
-        const Tap& column = columns_[static_cast<size_t>(x)];
-        target[x] = column.weight == 256 ? at(column.a) : Mix(at(column.a), at(column.b), column.weight);
-      }
-      drawnTo = std::max(drawnTo, x1);
     }
   }
   return Rectangles();
 }
+
+namespace {
+
+// The first bit of bits at from or after, or end where none is before end.
+int NextSet(const std::array<uint64_t, 10>& bits, int from, int end) {
+  for (int w = from >> 6; w * 64 < end; ++w) {
+    uint64_t word = bits[static_cast<size_t>(w)];
+    if (w == from >> 6) word &= ~uint64_t{0} << (from & 63);
+    if (word) return std::min(end, w * 64 + std::countr_zero(word));
+  }
+  return end;
+}
+
+}  // namespace
 
 // Each rectangle sent costs about as much as ten thousand pixels' worth of
 // copying (under Xvfb): the changed columns of 8 picture rows at a time make
@@ -328,19 +292,13 @@ std::vector<ScaledRect> SharpScaler::Rectangles() const {
       columns[changed_[i] >> 6] |= uint64_t{1} << (changed_[i] & 63);
     const int gap = std::max(1, kGapPixels / (y1 - y0) * sourceWidth_ / std::max(width_, 1));
     band.clear();
-    for (int c = 0; c < sourceWidth_;) {
-      if (!(columns[c >> 6] >> (c & 63) & 1)) {
-        ++c;
-        continue;
-      }
-      int e = c + 1, last = c;  // a run, and the last changed column in it
-      while (e < sourceWidth_ && e - last <= gap) {
-        if (columns[e >> 6] >> (e & 63) & 1) last = e;
-        ++e;
-      }
+    // Runs of changed columns, each ending where the next is more than gap on.
+    for (int c = NextSet(columns, 0, sourceWidth_); c < sourceWidth_;) {
+      int last = c, next;
+      while ((next = NextSet(columns, last + 1, sourceWidth_)) < sourceWidth_ && next - last <= gap) last = next;
       const int x0 = FirstColumn(c), x1 = EndColumn(last + 1);
       if (x1 > x0) band.push_back(ScaledRect{x0, y0, x1 - x0, y1 - y0});
-      c = last + 1;
+      c = next;
     }
     for (const ScaledRect& rect : band) {
       if (!rects.empty() && Bounds(rects.back(), rect).second < kGapPixels) {

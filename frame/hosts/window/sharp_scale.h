@@ -92,6 +92,7 @@ class SharpScaler {
   std::vector<Tap> columns_;        // each screen column's
   std::vector<Tap> rows_;           // each screen row's
   std::vector<int> firstY_;         // for each picture row r, the first screen row showing r or after (200 rows)
+  std::vector<int> endY_;           // and the end of those showing r or before
 
   // The changed columns of the picture, row by row: those of row r at
   // changed_[rowStart_[r]] up to changed_[rowStart_[r + 1]].
