@@ -197,6 +197,24 @@ std::vector<ScaledRect> SharpScaler::ScaleAll(const uint8_t* pixels, const uint3
   return {ScaledRect{0, 0, width_, height_}};
 }
 
+namespace {
+
+// The picture columns [first, end) on one screen row, each as K screen
+// pixels (k where K is 0) of its colour at(c).
+template <int K, typename At>
+void DrawChanged(const uint16_t* first, const uint16_t* end, uint32_t* target, int k, const At& at) {
+  for (const uint16_t* p = first; p != end; ++p) {
+    const uint32_t colour = at(*p);
+    if constexpr (K > 0) {
+      for (int j = 0; j < K; ++j) target[K * *p + j] = colour;
+    } else {
+      std::fill_n(target + k * *p, k, colour);
+    }
+  }
+}
+
+}  // namespace
+
 // Only the changed pixels, each through the colours once, then drawn on
 // each screen row that shows its picture row: at a whole number of screen
 // pixels across as that many copies, else only the screen columns that take
@@ -245,11 +263,17 @@ std::vector<ScaledRect> SharpScaler::ScaleChanged(const uint8_t* pixels, const u
             }
           }
           break;
+        case 2:
+          DrawChanged<2>(first, end, target, 2, at);
+          break;
         case 3:  // the default window
-          for (const uint16_t* p = first; p != end; ++p) std::fill_n(target + 3 * *p, 3, at(*p));
+          DrawChanged<3>(first, end, target, 3, at);
+          break;
+        case 4:
+          DrawChanged<4>(first, end, target, 4, at);
           break;
         default:
-          for (const uint16_t* p = first; p != end; ++p) std::fill_n(target + wholeFactor_ * *p, wholeFactor_, at(*p));
+          DrawChanged<0>(first, end, target, wholeFactor_, at);
       }
     }
   }
