@@ -62,7 +62,7 @@ await_window() {
     [ -n "$win" ] && break
     sleep 0.1
   done
-  [ -n "$win" ] || fail "no window for $2 on $1"
+  [ -n "$win" ] || fail "no window for $2 on $1; the programs said: $(tail -5 "$WORK/programs.err" 2>/dev/null)"
   DISPLAY=$1 xdotool mousemove --window "$win" 20 20
   DISPLAY=$1 xdotool windowfocus "$win" 2>/dev/null || true
   echo "$win"
