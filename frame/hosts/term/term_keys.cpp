@@ -69,9 +69,24 @@ std::optional<Key> KeyForSym(TermKeySym sym) {
   }
 }
 
+// rxvt marks Ctrl on its ESC [ n ~ keys by ending them in ^, Ctrl+Shift by
+// @, which the library does not know: the same keys in xterm's form, with
+// the modifier as a parameter (ESC [ 17 ^, Ctrl+F6, is ESC [ 17 ; 5 ~). An
+// Escape before it (Alt) stays.
+std::string RxvtModifiersAsXterm(const std::string& piece) {
+  const size_t csi = piece.rfind("\x1b[", 1);
+  if (csi == std::string::npos || (csi == 1 && piece[0] != '\x1b') || piece.size() < csi + 4) return piece;
+  const char last = piece.back();
+  if (last != '^' && last != '@') return piece;
+  for (size_t i = csi + 2; i + 1 < piece.size(); ++i) {
+    if (piece[i] < '0' || piece[i] > '9') return piece;
+  }
+  return piece.substr(0, piece.size() - 1) + (last == '^' ? ";5~" : ";6~");
+}
+
 }  // namespace
 
-std::optional<KeyPress> TermKeyPress(const TermKeyKey& key) {
+std::optional<KeyPress> TermKeyPress(const TermKeyKey& key, bool rxvtFunctionKeys) {
   Modifiers m;
   m.shift = key.modifiers & TERMKEY_KEYMOD_SHIFT;
   m.alt = key.modifiers & TERMKEY_KEYMOD_ALT;
@@ -94,6 +109,12 @@ std::optional<KeyPress> TermKeyPress(const TermKeyKey& key) {
       return typed;
     }
     case TERMKEY_TYPE_FUNCTION: {
+      // rxvt's Shift+F1 and Shift+F2 send F11's and F12's codes, so its
+      // F13-F20 are Shift+F3-F10.
+      if (rxvtFunctionKeys && key.code.number >= 13 && key.code.number <= 20) {
+        m.shift = true;
+        return KeyPress{static_cast<Key>(static_cast<int>(Key::F1) + key.code.number - 11), m};
+      }
       // Terminal descriptions number the shifted function keys on: F13-F24
       // are Shift+F1-F12, then Ctrl, Ctrl+Shift and Alt.
       const int number = key.code.number - 1;
@@ -120,7 +141,7 @@ std::optional<KeyPress> TermKeyPress(const TermKeyKey& key) {
 }
 
 TermKeyDecoder::TermKeyDecoder(const char* term, std::function<bool(const KeyPress&)> hostKey)
-    : term_(term && *term ? term : "xterm"), hostKey_(std::move(hostKey)) {
+    : term_(term && *term ? term : "xterm"), rxvt_(term_.rfind("rxvt", 0) == 0), hostKey_(std::move(hostKey)) {
   // Abstract: the library touches no terminal of its own; the host owns its
   // settings and reads its bytes. Started, it writes nothing (no descriptor).
   Restart();
@@ -159,8 +180,9 @@ std::optional<uint64_t> TermKeyDecoder::Deadline() const {
 }
 
 void TermKeyDecoder::Decode(const std::vector<std::string>& pieces, InputSink& sink) {
-  for (const std::string& piece : pieces) {
+  for (const std::string& taken : pieces) {
     if (!tk_) return;
+    const std::string piece = rxvt_ ? RxvtModifiersAsXterm(taken) : taken;
     // Each piece is whole and decoded alone: the library is left holding
     // nothing to join with the next one.
     termkey_push_bytes(tk_, piece.data(), piece.size());
@@ -180,7 +202,7 @@ void TermKeyDecoder::Decode(const std::vector<std::string>& pieces, InputSink& s
         Restart();
         break;
       }
-      const auto press = TermKeyPress(key);
+      const auto press = TermKeyPress(key, rxvt_);
       if (press && !(hostKey_ && hostKey_(*press))) PressKey(*press, sink);
     }
   }

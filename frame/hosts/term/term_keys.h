@@ -17,8 +17,9 @@
 namespace frame {
 
 // The key of the shared key model behind one key libtermkey decoded, or
-// nothing for a key the PC's keyboard does not have.
-std::optional<KeyPress> TermKeyPress(const TermKeyKey& key);
+// nothing for a key the PC's keyboard does not have. rxvtFunctionKeys: the
+// function keys as rxvt numbers them (its F13 is Shift+F3).
+std::optional<KeyPress> TermKeyPress(const TermKeyKey& key, bool rxvtFunctionKeys = false);
 
 // libtermkey fed by hand: bytes in, keys out to a sink. A lone Escape is
 // given once no more bytes have come for the library's wait time; a sequence
@@ -49,6 +50,7 @@ class TermKeyDecoder {
   void Restart();
 
   std::string term_;
+  bool rxvt_;  // rxvt's numbering of the function keys and its marks of Ctrl
   SequenceGuard guard_;
   TermKey* tk_ = nullptr;
   std::function<bool(const KeyPress&)> hostKey_;

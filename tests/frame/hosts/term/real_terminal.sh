@@ -14,8 +14,8 @@
 #   screen       GNU screen in xterm, COLORTERM=truecolor from outside: the
 #                picture in the colours screen shows; after Escape, the banner
 #                from the top-left corner, the picture gone
-#   urxvt        urxvt: half blocks in 256 colours, and no kitty question
-#                (urxvt would print it)
+#   urxvt        urxvt: half blocks in 256 colours, no kitty question
+#                (urxvt would print it), and Shift+F6 steps back a view
 # The bytes the program writes (through script(1)) must hold the way of
 # drawing expected; a grab of the terminal's window must show the recorder's
 # frame (tests/frame/hosts/term/shot_check.cpp). SIGTERM then ends it with
@@ -177,6 +177,11 @@ case $CASE in
     ;;
   urxvt)
     ! LC_ALL=C grep -qaF $'\e_G' "$WORK/out" || fail "kitty's question was asked of urxvt"
+    # urxvt numbers its shifted function keys its own way (Shift+F6 is its
+    # F16): Shift+F6 must still step back a view, from the first to the last.
+    xdotool key --window "$window" shift+F6
+    wait_for "Shift+F6 did not step back to the last view" \
+      'seen=$(xdotool getwindowname "$window" 2>/dev/null); [ "$seen" = "cube_keys (rows)" ]'
     ;;
 esac
 

@@ -222,12 +222,15 @@ TEST(TermKeys, EveryKeyInTheTerminalsDescriptionsComesThrough) {
         expected = TranslateKey(it->second.first, it->second.second);
       } else if (name.size() >= 3 && name.compare(0, 2, "kf") == 0 &&
                  std::isdigit(static_cast<unsigned char>(name[2]))) {
-        // F13-F24 are Shift with F1-F12, F25-F36 Ctrl, F37-F48 both, F49-F60 Alt.
+        // F13-F24 are Shift with F1-F12, F25-F36 Ctrl, F37-F48 both, F49-F60 Alt;
+        // rxvt's F13-F20 are Shift with F3-F10 (its Shift+F1 and F2 send F11 and F12).
         const int number = std::stoi(name.substr(2)) - 1;
         if (number < 0 || number >= 60) continue;  // kf0 is F10 on some terminals, F0 on others
         const int group = number / 12;
         const Modifiers m{.shift = group == 1 || group == 3, .ctrl = group == 2 || group == 3, .alt = group == 4};
-        expected = TranslateKey(static_cast<Key>(static_cast<int>(Key::F1) + number % 12), m);
+        const bool rxvt = std::string(term).rfind("rxvt", 0) == 0 && number >= 12 && number < 20;
+        expected = rxvt ? TranslateKey(static_cast<Key>(static_cast<int>(Key::F1) + number - 10), {.shift = true})
+                        : TranslateKey(static_cast<Key>(static_cast<int>(Key::F1) + number % 12), m);
       } else {
         continue;
       }
@@ -242,6 +245,46 @@ TEST(TermKeys, EveryKeyInTheTerminalsDescriptionsComesThrough) {
     ::pclose(pipe);
     EXPECT_GT(checked, 10) << "no key descriptions read for " << term << " (infocmp missing?)";
   }
+}
+
+// What rxvt-unicode sends (read off a real one, keys typed by xdotool): its
+// shifted function keys numbered on from F11, and Ctrl marked by a final ^,
+// Ctrl+Shift by @. Elsewhere the same bytes keep their xterm meaning.
+TEST(TermKeys, RxvtsFunctionKeysAndModifierMarks) {
+  const std::vector<std::pair<const char*, std::vector<BiosKey>>> cases = {
+      {"\x1b[17~", {Ext(0x40)}},                   // F6
+      {"\x1b[25~", {Ext(0x56)}},                   // Shift+F3
+      {"\x1b[29~", {Ext(0x59)}},                   // Shift+F6
+      {"\x1b[34~", {Ext(0x5D)}},                   // Shift+F10
+      {"\x1b[17^", {Ext(0x63)}},                   // Ctrl+F6
+      {"\x1b[29^", {Ext(0x63)}},                   // Ctrl+Shift+F6: as Ctrl+F6, as in the window
+      {"\x1b\x1b[17~", {Ext(0x6D)}},               // Alt+F6
+      {"\x1b[6^", {Ext(0x76)}},                    // Ctrl+Page Down
+      {"\x1b[5@a", {Ext(0x84), Code('a', 0x1E)}},  // Ctrl+Shift+Page Up, as Ctrl+Page Up
+  };
+  for (const auto& [bytes, expected] : cases) {
+    TermKeyDecoder decoder("rxvt-unicode-256color");
+    Recorder sink;
+    decoder.Feed(bytes, std::strlen(bytes), 0, sink);
+    decoder.Expire(1000 * kMs, sink);
+    EXPECT_EQ(Show(sink.keys), Show(expected)) << "bytes " << testing::PrintToString(std::string(bytes));
+  }
+  // Shift+F6 is the host's key for the view before, in rxvt as anywhere.
+  std::vector<KeyPress> hostKeys;
+  TermKeyDecoder decoder("rxvt-unicode-256color", [&](const KeyPress& press) {
+    hostKeys.push_back(press);
+    return true;
+  });
+  Recorder sink;
+  decoder.Feed("\x1b[29~", 5, 0, sink);
+  ASSERT_EQ(hostKeys.size(), 1u);
+  EXPECT_EQ(hostKeys[0].key, Key::F6);
+  EXPECT_TRUE(hostKeys[0].modifiers.shift);
+  // xterm's F16 is Shift+F4.
+  TermKeyDecoder xterm("xterm-256color");
+  Recorder xtermSink;
+  xterm.Feed("\x1b[29~", 5, 0, xtermSink);
+  EXPECT_EQ(Show(xtermSink.keys), Show({Ext(0x57)}));
 }
 
 // A lone Escape is the key only once the wait for the rest of a sequence has
