@@ -12,7 +12,7 @@
 // playwright-core comes from tests/web (./test, or cd tests/web && npm ci).
 'use strict';
 const path = require('path');
-const { ROOT, option, serve, launch } = require('../tests/web/harness');
+const { ROOT, option, serve, launch, installCanvasHash } = require('../tests/web/harness');
 
 const pageDir = path.resolve(option('page', path.join(ROOT, 'build', 'web')));
 const baseDir = option('base', '');
@@ -68,7 +68,7 @@ function spread(values) {
 }
 
 // The CPU time of the browser's processes (the page's renderer, and all of
-// them), and the time the page's main thread spent in tasks and in scripts, s.
+// them), and the time the page's main thread spent in tasks, s.
 async function cpuSeconds(browserSession, pageSession) {
   const { processInfo } = await browserSession.send('SystemInfo.getProcessInfo');
   const sum = (list) => list.reduce((s, p) => s + p.cpuTime, 0);
@@ -76,18 +76,7 @@ async function cpuSeconds(browserSession, pageSession) {
   const metric = (name) => metrics.find((m) => m.name === name).value;
   return {
     renderer: sum(processInfo.filter((p) => p.type === 'renderer')), all: sum(processInfo),
-    tasks: metric('TaskDuration'), scripts: metric('ScriptDuration'),
-  };
-}
-
-// Put into the page: window.canvasHashOf(), the picture the canvas shows as a number.
-function installCanvasHash() {
-  window.canvasHashOf = () => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let h = 2166136261;
-    for (let i = 0; i < data.length; ++i) h = Math.imul(h ^ data[i], 16777619);
-    return h >>> 0;
+    tasks: metric('TaskDuration'),
   };
 }
 
@@ -103,8 +92,8 @@ async function measure(browser, cdp, url, program) {
     await page.waitForFunction(() => window.anaglyphTiming && window.anaglyphTiming.presents > 5, null, { timeout: 60000 });
     for (const key of program.keys) await page.keyboard.press(key);
     // A turning cube changes its picture: it is shown, not just presented.
-    const before = await page.evaluate(() => window.canvasHashOf());
-    await page.waitForFunction((h) => window.canvasHashOf() !== h, before, { timeout: 60000 }).catch(() => {});
+    const before = await page.evaluate(() => window.canvasHash());
+    await page.waitForFunction((h) => window.canvasHash() !== h, before, { timeout: 60000 }).catch(() => {});
     await page.evaluate(logPresentsAndWaits);
     const cpu0 = await cpuSeconds(cdp, pageSession);
     const t0 = await page.evaluate(() => performance.now());
@@ -112,12 +101,11 @@ async function measure(browser, cdp, url, program) {
     const cpu1 = await cpuSeconds(cdp, pageSession);
     const run = await page.evaluate(() => ({
       now: performance.now(), presents: window.presentLog, waits: window.waitLog, timers: window.timerLog,
-      changed: window.canvasHashOf(),
+      changed: window.canvasHash(),
     }));
     const wall = (run.now - t0) / 1000;
     return {
-      moved: run.changed !== before, wall, presents: run.presents, waits: run.waits,
-      timers: run.timers,
+      moved: run.changed !== before, wall, presents: run.presents, waits: run.waits, timers: run.timers,
       cpu: Object.fromEntries(Object.keys(cpu0).map((k) => [k, (cpu1[k] - cpu0[k]) / wall])),
     };
   } finally {
@@ -144,8 +132,8 @@ function report(label, program, r) {
   if (short.length) console.log(`  timers asked under 4 ms: ${short.length}, fired after, ms: ${spread(short.map(([, real]) => real))}`);
   if (long.length) console.log(`  timers asked 4 ms or more: ${long.length}, late past the ask, ms: ${spread(long.map(([asked, real]) => real - asked))}`);
   const share = (v) => (100 * v).toFixed(1) + ' %';
-  console.log(`  CPU, share of a core: the page's main thread in tasks ${share(r.cpu.tasks)}, in scripts ` +
-    `${share(r.cpu.scripts)}; the renderer process ${share(r.cpu.renderer)}, all the browser's processes ${share(r.cpu.all)}`);
+  console.log(`  CPU, share of a core: the page's main thread busy ${share(r.cpu.tasks)}, ` +
+    `the renderer process ${share(r.cpu.renderer)}, all the browser's processes ${share(r.cpu.all)}`);
 }
 
 async function main() {
