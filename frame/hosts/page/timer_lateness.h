@@ -26,7 +26,7 @@ class TimerLateness {
   // the expected lateness before the deadline. Nothing when that leaves less
   // than a timer's grain: the wait goes in turns.
   std::optional<uint64_t> TimerAim(uint64_t now, uint64_t deadline) const;
-  // A timer fired lateNs after the time it was set for.
+  // A timer fired lateNs past its delay.
   void Fired(uint64_t lateNs);
   // What a timer is expected to fire late by.
   uint64_t ExpectedNs() const { return expectedNs_; }

@@ -35,8 +35,8 @@ EM_JS(void, anaglyph_js_view_shown, (const char* name, int swapEyes),
       { Module.anaglyphPage.viewShown(UTF8ToString(name), swapEyes != 0); });
 // Gives the browser its turn, through a message, then, given a time on the
 // clock (performance.now(), ms) a whole millisecond or more away, waits for
-// a timer set to fire by then; the timer's lateness past the time it was set
-// for, in us, or -1 when there was no timer. The timer is set from the
+// a timer set to fire by then; how late the timer fired past its delay, in
+// us, or -1 when there was no timer. The timer is set from the
 // message's task, never a timer's: one set from a timer's own task, as a
 // chain of waits would set it, is stretched to 4 ms by the browser.
 EM_ASYNC_JS(int, anaglyph_js_wake, (double aimMs), {
