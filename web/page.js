@@ -80,7 +80,7 @@
     },
     onError: showError,
   });
-  const timing = { runtimeReadyMs: null, firstFrameMs: null, presents: 0 };
+  const timing = { runtimeReadyMs: null, firstFrameMs: null, presents: 0, waits: 0 };
   window.anaglyphTiming = timing;
 
   function setState(state, message) {
@@ -122,6 +122,11 @@
       if (timing.firstFrameMs === null) timing.firstFrameMs = performance.now();
       ++timing.presents;
       showText(false);
+    },
+    // A wait of the program ended lateMs past its deadline, after so many
+    // timers and turns given to the browser (bench/page_pacing.js reads each).
+    waited(lateMs, timers, turns) {
+      ++timing.waits;
     },
     nextKey() {
       return keyQueue.shift() || null;

@@ -196,7 +196,7 @@ EMSCRIPTEN_KEEPALIVE int anaglyph_record(const char* name, const char* frames, c
         // The page's turn: it shows the progress, draws, takes clicks and keys.
         stopped = anaglyph_js_record_progress(done, options.frames) != 0;
         if (stopped) throw recorder::detail::StopRecording{};
-        emscripten_sleep(0);
+        frame::BrowserTurn();
         sliceStart = emscripten_get_now();
       },
       &text);

@@ -15,7 +15,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { ROOT, option, serve, launch, stopWhenLoadFails } = require('./harness');
+const { ROOT, option, serve, launch, stopWhenLoadFails, installCanvasHash } = require('./harness');
 
 const pageDir = path.resolve(option('page', path.join(ROOT, 'build', 'web')));
 const recorderPath = path.resolve(option('recorder', path.join(ROOT, 'build', 'anaglyph_record')));
@@ -183,17 +183,6 @@ async function framesPass(page, n) {
   const from = await page.evaluate(() => window.anaglyphTiming.presents);
   await page.waitForFunction(([from, n]) =>
     window.anaglyphTiming.presents >= from + n || document.body.dataset.state !== 'running', [from, n]);
-}
-
-// Put into every page: window.canvasHash(), a fingerprint of what the canvas shows now.
-function installCanvasHash() {
-  window.canvasHash = () => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let h = 2166136261;
-    for (let i = 0; i < data.length; ++i) h = Math.imul(h ^ data[i], 16777619);
-    return h >>> 0;
-  };
 }
 
 async function canvasHash(page) {

@@ -85,4 +85,16 @@ async function stopWhenLoadFails(page) {
   return () => reason;
 }
 
-module.exports = { ROOT, option, serve, launch, launchWithProfile, stopWhenLoadFails };
+// Put into a page (page.addInitScript): window.canvasHash(), a fingerprint
+// of what the canvas shows now.
+function installCanvasHash() {
+  window.canvasHash = () => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let h = 2166136261;
+    for (let i = 0; i < data.length; ++i) h = Math.imul(h ^ data[i], 16777619);
+    return h >>> 0;
+  };
+}
+
+module.exports = { ROOT, option, serve, launch, launchWithProfile, stopWhenLoadFails, installCanvasHash };

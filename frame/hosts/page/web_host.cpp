@@ -33,6 +33,35 @@ EM_JS(int, anaglyph_js_take_break, (), { return Module.anaglyphPage.takeBreak() 
 // The view's keys stepped the view, or swapped the eyes: the page's picker follows.
 EM_JS(void, anaglyph_js_view_shown, (const char* name, int swapEyes),
       { Module.anaglyphPage.viewShown(UTF8ToString(name), swapEyes != 0); });
+// Gives the browser its turn, through a message, then, given a time on the
+// clock (performance.now(), ms) a whole millisecond or more away, waits for
+// a timer set to fire by then; how late the timer fired past its delay, in
+// us, or -1 when there was no timer. The timer is set from the
+// message's task, never a timer's: one set from a timer's own task, as a
+// chain of waits would set it, is stretched to 4 ms by the browser.
+EM_ASYNC_JS(int, anaglyph_js_wake, (double aimMs), {
+  if (!Module.anaglyphTurn) {
+    const channel = new MessageChannel();
+    const queue = [];
+    channel.port1.onmessage = function() { queue.shift()(); };
+    Module.anaglyphTurn = function(then) {
+      queue.push(then);
+      channel.port2.postMessage(0);
+    };
+  }
+  return await new Promise(function(resolve) {
+    Module.anaglyphTurn(function() {
+      const setAt = performance.now();
+      const ms = Math.floor(aimMs - setAt);
+      if (ms < 1) return resolve(-1);
+      setTimeout(
+          function() { resolve(Math.max(0, Math.round((performance.now() - setAt - ms) * 1000))); }, ms);
+    });
+  });
+});
+// A wait ended lateMs past its deadline, after so many timers and turns.
+EM_JS(void, anaglyph_js_waited, (double lateMs, int timers, int turns),
+      { Module.anaglyphPage.waited(lateMs, timers, turns); });
 
 namespace frame {
 namespace {
@@ -96,6 +125,8 @@ void WebHost::SetVideoMode(VideoMode mode) {
   anaglyph_js_set_mode(mode == VideoMode::Graphics);
 }
 
+void BrowserTurn() { anaglyph_js_wake(0); }
+
 void ShowPicture(const uint8_t* pixels, const uint8_t* dac) { TheScreen().Show(pixels, dac); }
 
 void SetPageView(View view) {
@@ -139,27 +170,36 @@ void WebHost::PollInput(InputSink& sink) {
   }
 }
 
-// Gives the browser its turn for about ns: it draws, runs the page's events
-// and comes back through a timer.
-void WebHost::Yield(uint64_t ns) {
-  emscripten_sleep(static_cast<unsigned>(ns / 1'000'000));
+// Gives the browser its turn, for at most ns: a timer where the wait is long
+// enough for one, else a turn that comes back at once. True after a timer.
+bool WebHost::Yield(uint64_t ns) {
+  const uint64_t clock = ClockNs();
+  const std::optional<uint64_t> aim = lateness_.TimerAim(clock, clock + ns);
+  const int lateUs = anaglyph_js_wake(aim ? static_cast<double>(*aim) / 1e6 : 0);
+  if (lateUs >= 0) lateness_.Fired(static_cast<uint64_t>(lateUs) * 1000);
   lastYield_ = Now();
+  return lateUs >= 0;
 }
 
 void WebHost::WaitUntil(uint64_t deadline, InputSink& sink) {
   Screen& screen = TheScreen();
+  int timers = 0;
+  int turns = 0;
   for (;;) {
     PollInput(sink);
     // The wiggle's next step comes by the clock, whether or not a frame does.
     if (screen.showing && screen.frame.ChangeDue(ClockNs())) screen.Draw();
     const uint64_t now = Now();
-    if (now >= deadline) return;
+    if (now >= deadline) {
+      if (timers + turns) anaglyph_js_waited(static_cast<double>(now - deadline) / 1e6, timers, turns);
+      return;
+    }
     uint64_t wait = deadline - now;
     if (const auto next = screen.frame.NextChange(); screen.showing && next) {
       const uint64_t clock = ClockNs();
       wait = std::min(wait, *next > clock ? *next - clock : 0);
     }
-    Yield(wait);
+    ++(Yield(wait) ? timers : turns);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "frame/host.h"
+#include "frame/hosts/page/timer_lateness.h"
 #include "frame/hosts/shared/view.h"
 
 namespace frame {
@@ -22,11 +23,16 @@ class WebHost final : public Host {
   void PollInput(InputSink& sink) override;
 
  private:
-  void Yield(uint64_t ns);
+  bool Yield(uint64_t ns);
 
   double startMs_ = 0;
   uint64_t lastYield_ = 0;
+  TimerLateness lateness_;
 };
+
+// Gives the browser its turn (it draws, runs the page's events) and comes back
+// as soon as it has had it: for a run that computes for long without waiting.
+void BrowserTurn();
 
 // A page without a program running still draws a picture: the deterministic
 // mode's last frame, for instance.
