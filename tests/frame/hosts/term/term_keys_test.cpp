@@ -259,6 +259,7 @@ TEST(TermKeys, RxvtsFunctionKeysAndModifierMarks) {
       {"\x1b[17^", {Ext(0x63)}},                   // Ctrl+F6
       {"\x1b[29^", {Ext(0x63)}},                   // Ctrl+Shift+F6: as Ctrl+F6, as in the window
       {"\x1b\x1b[17~", {Ext(0x6D)}},               // Alt+F6
+      {"\x1b\x1b[17^", {Ext(0x6D)}},               // Alt+Ctrl+F6, as xterm's ESC [ 17 ; 7 ~
       {"\x1b[6^", {Ext(0x76)}},                    // Ctrl+Page Down
       {"\x1b[5@a", {Ext(0x84), Code('a', 0x1E)}},  // Ctrl+Shift+Page Up, as Ctrl+Page Up
   };
