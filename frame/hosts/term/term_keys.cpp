@@ -74,8 +74,8 @@ std::optional<Key> KeyForSym(TermKeySym sym) {
 // the modifier as a parameter (ESC [ 17 ^, Ctrl+F6, is ESC [ 17 ; 5 ~). An
 // Escape before it (Alt) stays.
 std::string RxvtModifiersAsXterm(const std::string& piece) {
-  const size_t csi = piece.rfind("\x1b[", 1);
-  if (csi == std::string::npos || (csi == 1 && piece[0] != '\x1b') || piece.size() < csi + 4) return piece;
+  const size_t csi = piece.starts_with("\x1b\x1b[") ? 1 : 0;
+  if (!piece.starts_with(csi ? "\x1b\x1b[" : "\x1b[") || piece.size() < csi + 4) return piece;
   const char last = piece.back();
   if (last != '^' && last != '@') return piece;
   for (size_t i = csi + 2; i + 1 < piece.size(); ++i) {
